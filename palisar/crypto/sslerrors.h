@@ -1,0 +1,77 @@
+// The security library's one door to OpenSSL's error queue.
+//
+// Callers of the libraries expect error codes in the older packed layout:
+// library in the top 8 bits, function in the next 12, reason in the low 12.
+// OpenSSL 3 packs differently (a system-error bit, 8 library bits at 23, 23
+// reason bits with flag bits, no function codes), so every queue entry is
+// translated here when it is read, and the texts of a translated code are
+// looked up here too. Nothing else in the libraries calls ERR_* directly.
+//
+// Never hand a translated code to an OpenSSL ERR_* function: library 128 in the
+// older layout has bit 31 set, which OpenSSL 3 reads as a system error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace palisar::crypto {
+
+constexpr unsigned long PackError(int lib, int func, int reason) {
+  return (static_cast<unsigned long>(lib & 0xFF) << 24) |
+         (static_cast<unsigned long>(func & 0xFFF) << 12) | static_cast<unsigned long>(reason & 0xFFF);
+}
+constexpr int ErrorLib(unsigned long code) { return static_cast<int>((code >> 24) & 0xFF); }
+constexpr int ErrorFunc(unsigned long code) { return static_cast<int>((code >> 12) & 0xFFF); }
+constexpr int ErrorReason(unsigned long code) { return static_cast<int>(code & 0xFFF); }
+
+// The library number of system (errno) errors and of the system's own errors.
+constexpr int kLibSystem = 2;
+constexpr int kLibOwn = 128;
+constexpr int kOwnReason = 68;
+// The system's own store codes in the packed layout.
+constexpr unsigned long kOwnError = PackError(kLibOwn, 0, kOwnReason);  // 0x80000044
+constexpr unsigned long kMacVerifyError = 0x2307E070;  // PKCS12, PKCS12_verify_mac, mac verify error
+constexpr unsigned long kBadX509FileType = 0x0B06F064;  // X509, X509_load_cert_file, bad x509 filetype
+// The source name recorded with the system's own queue entries.
+constexpr char kOwnSourceName[] = "RORAREDAVUZ";
+
+// One queue entry, translated.
+struct QueuedError {
+  unsigned long Code = 0;  // packed, older layout
+  std::string Function;    // OpenSSL's own function name, empty when unknown
+  std::string File;
+  int Line = 0;
+  std::string Data;  // the entry's extra text, e.g. "calling fopen(path, r)"
+};
+
+// Translates one OpenSSL 3 code, recorded in function (may be null), to the older layout.
+unsigned long TranslateCode(unsigned long code, const char* function);
+
+// Empties the queue; answers its entries oldest first.
+std::vector<QueuedError> DrainErrors();
+// The oldest and the newest entry's code without removing anything; 0 when empty.
+unsigned long PeekFirstError();
+unsigned long PeekLastError();
+// Removes and answers the oldest entry's code; 0 when empty.
+unsigned long GetFirstError();
+// Forgets everything queued, so that an operation's failure is never blamed on
+// something earlier.
+void ClearErrors();
+
+// Queues the system's own error (library 128, reason 68) naming the function and line.
+void PushOwnError(const char* function, int line);
+
+// Texts of a translated code; empty when the library has none.
+std::string LibraryText(unsigned long code);
+std::string FunctionText(unsigned long code);
+std::string ReasonText(unsigned long code);
+// "error:0906D06C:PEM routines:PEM_read_bio:no start line"; unknown parts read
+// "lib(N)", "func(N)", "reason(N)".
+std::string ErrorString(unsigned long code);
+
+// Brings a verification result read from OpenSSL 3 into the older range, so it
+// never collides with the system's own statuses 51 and 52: 79 (invalid CA) is
+// 24; 1 and 44-49 stay; any other code above 50 is 50.
+int MapVerifyError(int code);
+
+}  // namespace palisar::crypto

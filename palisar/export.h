@@ -1,0 +1,4 @@
+// Export macro of the security library: the shared library hides everything else.
+#pragma once
+
+#define PALISAR_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,4 @@
+// Export macro of the platform library: the shared library hides everything else.
+#pragma once
+
+#define VESK_PLATFORM_EXPORT __attribute__((visibility("default")))

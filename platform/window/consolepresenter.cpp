@@ -1,0 +1,109 @@
+// Message boxes and file questions on a terminal.
+#include "platform/window/consolepresenter.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/winapi/codepage.h"
+
+namespace {
+
+struct Choice {
+  char key;
+  const char* name;
+  int id;
+};
+
+// The buttons of each box type with the letter that picks them.
+std::vector<Choice> ChoicesFor(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      return {{'o', "OK", IDOK}, {'c', "Cancel", IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+      return {{'a', "Abort", IDABORT}, {'r', "Retry", IDRETRY}, {'i', "Ignore", IDIGNORE}};
+    case MB_YESNOCANCEL:
+      return {{'y', "Yes", IDYES}, {'n', "No", IDNO}, {'c', "Cancel", IDCANCEL}};
+    case MB_YESNO:
+      return {{'y', "Yes", IDYES}, {'n', "No", IDNO}};
+    case MB_RETRYCANCEL:
+      return {{'r', "Retry", IDRETRY}, {'c', "Cancel", IDCANCEL}};
+    default:
+      return {{'o', "OK", IDOK}};
+  }
+}
+
+const char* IconWord(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONSTOP:
+      return "Error";
+    case MB_ICONQUESTION:
+      return "Question";
+    case MB_ICONEXCLAMATION:
+      return "Warning";
+    case MB_ICONINFORMATION:
+      return "Information";
+    default:
+      return "Message";
+  }
+}
+
+}  // namespace
+
+ConsolePresenter::ConsolePresenter() : ConsolePresenter(std::cin, std::cerr, ::isatty(0) != 0) {}
+
+ConsolePresenter::ConsolePresenter(std::istream& in, std::ostream& out, bool interactive)
+    : m_in(in), m_out(out), m_interactive(interactive) {}
+
+int ConsolePresenter::MessageBox(HWND, const std::string& text, const std::string& caption,
+                                 UINT type) {
+  m_out << "[" << IconWord(type) << "] " << Cp1252ToUtf8(caption) << "\n"
+        << Cp1252ToUtf8(text) << "\n";
+  if (!IsQuestion(type)) {
+    m_out.flush();
+    return IDOK;
+  }
+  const std::vector<Choice> choices = ChoicesFor(type);
+  while (m_interactive) {
+    for (const Choice& c : choices) m_out << "(" << c.key << ")" << (c.name + 1) << " ";
+    m_out << "? " << std::flush;
+    std::string line;
+    if (!std::getline(m_in, line)) break;
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos) continue;
+    const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(line[at])));
+    for (const Choice& c : choices) {
+      if (c.key == key) return c.id;
+    }
+  }
+  const int answer = SafeAnswer(type);
+  for (const Choice& c : choices) {
+    if (c.id == answer) m_out << "(no answer: " << c.name << ")\n";
+  }
+  m_out.flush();
+  return answer;
+}
+
+int ConsolePresenter::FileDialog(HWND, TOpenSaveDialog::TData& data, TOpenSaveDialog::TKind kind,
+                                 const std::string& title) {
+  m_out << Cp1252ToUtf8(title.empty() ? std::string(kind == TOpenSaveDialog::TKind::Save
+                                                        ? "Save as"
+                                                        : "Open")
+                                      : title);
+  if (!data.Filter.empty()) m_out << " [" << Cp1252ToUtf8(data.Filter) << "]";
+  if (!m_interactive) {
+    m_out << "\n(no answer: Cancel)\n" << std::flush;
+    return IDCANCEL;
+  }
+  m_out << "\nFile name" << (data.FileName.empty() ? "" : " [" + Cp1252ToUtf8(data.FileName) + "]")
+        << ": " << std::flush;
+  std::string line;
+  if (!std::getline(m_in, line)) return IDCANCEL;
+  if (line.empty()) line = Cp1252ToUtf8(data.FileName);
+  if (line.empty()) return IDCANCEL;
+  data.FileName = Utf8ToCp1252(line);
+  return IDOK;
+}

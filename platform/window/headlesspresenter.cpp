@@ -1,0 +1,87 @@
+// The scripted presenter used by tests and by hosts without a display.
+#include "platform/window/headlesspresenter.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/winapi/codepage.h"
+
+void HeadlessPresenter::AnswerBox(int button) {
+  std::lock_guard guard(m_lock);
+  m_boxAnswers.push_back(button);
+}
+
+void HeadlessPresenter::AnswerFileDialog(std::string path) {
+  std::lock_guard guard(m_lock);
+  m_fileAnswers.push_back({true, std::move(path)});
+}
+
+void HeadlessPresenter::CancelFileDialog() {
+  std::lock_guard guard(m_lock);
+  m_fileAnswers.push_back({false, std::string()});
+}
+
+std::vector<HeadlessPresenter::BoxRecord> HeadlessPresenter::Boxes() const {
+  std::lock_guard guard(m_lock);
+  return m_boxes;
+}
+
+std::vector<HeadlessPresenter::FileDialogRecord> HeadlessPresenter::FileDialogs() const {
+  std::lock_guard guard(m_lock);
+  return m_files;
+}
+
+std::vector<std::string> HeadlessPresenter::Unanswered() const {
+  std::lock_guard guard(m_lock);
+  return m_unanswered;
+}
+
+void HeadlessPresenter::ClearRecords() {
+  std::lock_guard guard(m_lock);
+  m_boxes.clear();
+  m_files.clear();
+  m_unanswered.clear();
+}
+
+void HeadlessPresenter::Report(std::string line) {
+  std::fprintf(stderr, "headless presenter: %s\n", Cp1252ToUtf8(line).c_str());
+  m_unanswered.push_back(std::move(line));
+}
+
+int HeadlessPresenter::MessageBox(HWND parent, const std::string& text, const std::string& caption,
+                                  UINT type) {
+  std::lock_guard guard(m_lock);
+  BoxRecord record{parent, caption, text, type, IDOK, false};
+  if (IsQuestion(type)) {
+    if (!m_boxAnswers.empty()) {
+      record.Answer = m_boxAnswers.front();
+      record.Scripted = true;
+      m_boxAnswers.pop_front();
+    } else {
+      record.Answer = SafeAnswer(type);
+      Report("unanswered question cancelled (" + ButtonNames(type) + "): " + caption + ": " + text);
+    }
+  }
+  m_boxes.push_back(record);
+  return record.Answer;
+}
+
+int HeadlessPresenter::FileDialog(HWND, TOpenSaveDialog::TData& data, TOpenSaveDialog::TKind kind,
+                                  const std::string& title) {
+  std::lock_guard guard(m_lock);
+  FileDialogRecord record{kind, title, data.Filter, data.DefExt, data.FileName, IDCANCEL, "", false};
+  if (!m_fileAnswers.empty()) {
+    FileAnswer answer = std::move(m_fileAnswers.front());
+    m_fileAnswers.pop_front();
+    record.Scripted = true;
+    if (answer.Ok) {
+      record.Answer = IDOK;
+      record.FileName = answer.Path;
+      data.FileName = std::move(answer.Path);
+    }
+  } else {
+    Report("unanswered file dialog cancelled: " + title);
+  }
+  m_files.push_back(record);
+  return record.Answer;
+}

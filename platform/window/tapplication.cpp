@@ -1,0 +1,83 @@
+// The application object and its event loop on QtCore.
+#include "platform/window/tapplication.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/winapi/codepage.h"
+
+namespace detail {
+
+struct ApplicationLoop {
+  // QCoreApplication keeps references to argc and argv for its whole life.
+  int argc = 1;
+  char name[8] = "vesk";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> ownCore;
+};
+
+}  // namespace detail
+
+namespace {
+
+std::mutex g_currentLock;
+TApplication* g_current = nullptr;
+
+TApplication* DefaultApplication() {
+  // Made once, on first use, for hosts that made no application of their own.
+  static TApplication* const fallback = new TApplication("vesk");
+  return fallback;
+}
+
+}  // namespace
+
+TApplication::TApplication(const char* name, std::unique_ptr<TPresenter> presenter)
+    : TModule(name, nullptr), m_presenter(std::move(presenter)),
+      m_loop(std::make_unique<detail::ApplicationLoop>()) {
+  if (!QCoreApplication::instance()) {
+    m_loop->ownCore = std::make_unique<QCoreApplication>(m_loop->argc, m_loop->argv);
+  }
+  std::lock_guard guard(g_currentLock);
+  m_previous = g_current;
+  g_current = this;
+}
+
+TApplication::~TApplication() {
+  {
+    std::lock_guard guard(g_currentLock);
+    if (g_current == this) g_current = m_previous;
+  }
+  m_presenter.reset();
+}
+
+TApplication* TApplication::Current() {
+  {
+    std::lock_guard guard(g_currentLock);
+    if (g_current) return g_current;
+  }
+  return DefaultApplication();
+}
+
+std::unique_ptr<TPresenter> TApplication::SetPresenter(std::unique_ptr<TPresenter> presenter) {
+  std::swap(m_presenter, presenter);
+  return presenter;
+}
+
+int TApplication::MessageBox(HWND parent, const char* text, const char* caption, UINT type) {
+  const std::string t = text ? text : "";
+  const std::string c = caption ? caption : "";
+  if (m_presenter) return m_presenter->MessageBox(parent, t, c, type);
+  std::fprintf(stderr, "%s: %s\n", Cp1252ToUtf8(c).c_str(), Cp1252ToUtf8(t).c_str());
+  return SafeAnswer(type);
+}
+
+int TApplication::Run() { return QCoreApplication::exec(); }
+
+void TApplication::Quit(int code) { QCoreApplication::exit(code); }
+
+void TApplication::PumpWaitingMessages() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

@@ -1,0 +1,55 @@
+// palisar: a command-line host that uses the security library as an emulator would.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "palisar/line/veskusesecurity.h"
+#include "palisar/resources/palisarmodule.h"
+#include "platform/winapi/codepage.h"
+#include "platform/window/consolepresenter.h"
+#include "platform/window/tapplication.h"
+#include "quenor/base/veskmodule.h"
+#include "quenor/base/veskmsgs.h"
+
+#ifndef VESK_VERSION
+#define VESK_VERSION "0.0.0"
+#endif
+
+namespace {
+
+// Prints a catalogue text of either library, or the catalogue's fallback.
+int PrintCatalogue(unsigned id) {
+  GetPalisarModule();  // the security library's texts are part of the catalogue
+  char text[4096];
+  VeskMsgs msgs(nullptr);
+  msgs.LoadStringA(static_cast<int>(id), text, sizeof text);
+  std::printf("%s\n", Cp1252ToUtf8(text).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"palisar - opens host lines and administers certificates as an emulator would"};
+  app.set_version_flag("--version", std::string("palisar ") + VESK_VERSION);
+  app.require_subcommand(0, 1);
+
+  unsigned id = 0;
+  CLI::App* catalogue = app.add_subcommand("catalogue", "print the catalogue text of an id");
+  catalogue->add_option("ID", id, "catalogue id (0-65535)")->required()->check(CLI::Range(0, 65535));
+
+  CLI11_PARSE(app, argc, argv);
+
+  TApplication application("palisar", std::make_unique<ConsolePresenter>());
+  if (*catalogue) return PrintCatalogue(id);
+
+  std::printf("palisar %s\n", VESK_VERSION);
+  VeskUseSecurity security(true, true);
+  std::printf("security context: libraries %s, providers %s, lock table %d\n",
+              security.LibrariesInited() ? "initialised" : "not initialised",
+              security.ProvidersLoaded() ? "default+legacy" : "missing",
+              VeskUseSecurity::LockTableSize());
+  std::printf("run 'palisar --help' for the commands\n");
+  return 0;
+}
