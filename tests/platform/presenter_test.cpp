@@ -1,0 +1,102 @@
+// Presenters: scripted and terminal answers, and the safe answer when nobody answers.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/window/consolepresenter.h"
+#include "platform/window/headlesspresenter.h"
+#include "platform/window/tapplication.h"
+#include "platform/window/topensavedialog.h"
+#include "tests/support/headlessapp.h"
+
+TEST(SafeAnswer, CommitsToNothing) {
+  struct Case {
+    UINT type;
+    bool question;
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_OK | MB_ICONEXCLAMATION, false, IDOK},
+      {MB_OKCANCEL | MB_ICONQUESTION, true, IDCANCEL},
+      {MB_YESNO, true, IDNO},
+      {MB_YESNOCANCEL, true, IDCANCEL},
+      {MB_ABORTRETRYIGNORE, true, IDABORT},
+      {MB_RETRYCANCEL | MB_TASKMODAL, true, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(IsQuestion(c.type), c.question);
+    EXPECT_EQ(SafeAnswer(c.type), c.answer);
+  }
+}
+
+TEST(HeadlessPresenter, AnswersQuestionsFromTheScriptAndRecordsEveryBox) {
+  vesktest::HeadlessApp t;
+  t.Presenter().AnswerBox(IDOK);
+  // A box with OK alone never takes the scripted answer meant for a question.
+  EXPECT_EQ(t.App().MessageBox(nullptr, "note", "Caption", MB_OK), IDOK);
+  EXPECT_EQ(t.App().MessageBox(nullptr, "go on?", "Question", MB_OKCANCEL | MB_ICONQUESTION), IDOK);
+  const auto boxes = t.Presenter().Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].Text, "note");
+  EXPECT_FALSE(boxes[0].Scripted);
+  EXPECT_EQ(boxes[1].Caption, "Question");
+  EXPECT_EQ(boxes[1].Type, MB_OKCANCEL | MB_ICONQUESTION);
+  EXPECT_TRUE(boxes[1].Scripted);
+  EXPECT_TRUE(t.Presenter().Unanswered().empty());
+}
+
+TEST(HeadlessPresenter, UnansweredQuestionIsCancelledAndReported) {
+  vesktest::HeadlessApp t;
+  EXPECT_EQ(t.App().MessageBox(nullptr, "delete?", "Remove", MB_YESNO), IDNO);
+  ASSERT_EQ(t.Presenter().Unanswered().size(), 1u);
+  EXPECT_NE(t.Presenter().Unanswered()[0].find("delete?"), std::string::npos);
+}
+
+TEST(HeadlessPresenter, FileDialogsTakeScriptedPathsOrCancel) {
+  vesktest::HeadlessApp t;
+  t.Presenter().AnswerFileDialog("/tmp/x.trc");
+  t.Presenter().CancelFileDialog();
+  TOpenSaveDialog::TData data;
+  data.Filter = "Trace|*.trc";
+  data.FileName = "proposed.trc";
+  EXPECT_EQ(TFileSaveDialog(nullptr, data, "Save trace").Execute(), IDOK);
+  EXPECT_EQ(data.FileName, "/tmp/x.trc");
+  EXPECT_EQ(TFileOpenDialog(nullptr, data).Execute(), IDCANCEL);
+  EXPECT_EQ(data.FileName, "/tmp/x.trc") << "a cancelled dialog leaves the data alone";
+  EXPECT_EQ(TFileOpenDialog(nullptr, data).Execute(), IDCANCEL);  // nothing scripted
+  const auto files = t.Presenter().FileDialogs();
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].Kind, TOpenSaveDialog::TKind::Save);
+  EXPECT_EQ(files[0].Proposed, "proposed.trc");
+  EXPECT_EQ(files[0].Filter, "Trace|*.trc");
+  EXPECT_EQ(t.Presenter().Unanswered().size(), 1u);
+}
+
+TEST(TApplication, WithoutPresenterGivesTheSafeAnswer) {
+  TApplication app("bare");
+  EXPECT_EQ(app.MessageBox(nullptr, "text", "caption", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(app.MessageBox(nullptr, nullptr, nullptr, MB_OK), IDOK);
+  EXPECT_EQ(TApplication::Current(), &app);
+}
+
+TEST(ConsolePresenter, ReadsTheAnswerAndFallsBackAtEndOfInput) {
+  std::istringstream in("x\nc\n");
+  std::ostringstream out;
+  ConsolePresenter console(in, out, true);
+  EXPECT_EQ(console.MessageBox(nullptr, "Gr\xE1" "fico", "Title", MB_OKCANCEL | MB_ICONQUESTION),
+            IDCANCEL);
+  EXPECT_NE(out.str().find("Gr\xC3\xA1" "fico"), std::string::npos) << "texts are shown as UTF-8";
+  EXPECT_EQ(console.MessageBox(nullptr, "again?", "Title", MB_YESNO), IDNO);  // input ended
+  EXPECT_EQ(console.MessageBox(nullptr, "done", "Title", MB_OK), IDOK);
+}
+
+TEST(ConsolePresenter, NonInteractiveNeverReads) {
+  std::istringstream in("y\n/tmp/file\n");
+  std::ostringstream out;
+  ConsolePresenter console(in, out, false);
+  EXPECT_EQ(console.MessageBox(nullptr, "sure?", "Title", MB_YESNO), IDNO);
+  TOpenSaveDialog::TData data;
+  EXPECT_EQ(console.FileDialog(nullptr, data, TOpenSaveDialog::TKind::Open, "Open"), IDCANCEL);
+  EXPECT_TRUE(data.FileName.empty());
+}
