@@ -33,21 +33,21 @@ constexpr std::array<FunctionName, 9> kFunctions = {{
     {ERR_LIB_ASN1, "asn1_template_noexp_d2i", 120, "ASN1_ITEM_EX_D2I"},
 }};
 
-// Reasons common to every library: OpenSSL 3 number (without flags) and the older one.
+// Reasons common to every library: OpenSSL 3's (with its flag bits) and the older number.
 struct CommonReason {
   unsigned long reason3;
   int reason;
 };
 
 constexpr std::array<CommonReason, 8> kCommonReasons = {{
-    {266, 58},  // nested asn1 error
-    {267, 63},  // missing asn1 eos
-    {256, 65},  // malloc failure
-    {257, 66},  // should not have been called
-    {258, 67},  // passed null parameter
-    {259, 68},  // internal error
-    {260, 69},  // disabled
-    {261, 70},  // init fail
+    {ERR_R_NESTED_ASN1_ERROR, 58},
+    {ERR_R_MISSING_ASN1_EOS, 63},
+    {ERR_R_MALLOC_FAILURE, 65},
+    {ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 66},
+    {ERR_R_PASSED_NULL_PARAMETER, 67},
+    {ERR_R_INTERNAL_ERROR, 68},
+    {ERR_R_DISABLED, 69},
+    {ERR_R_INIT_FAIL, 70},
 }};
 
 // OpenSSL 3 gives some older reason numbers another meaning; their texts are ours.
@@ -73,7 +73,7 @@ int CommonReasonNumber(unsigned long reason3) {
   // Below 256 a common reason names the library the error came from.
   if (reason3 < 256) return static_cast<int>(reason3);
   for (const CommonReason& c : kCommonReasons) {
-    if (c.reason3 == reason3) return c.reason;
+    if ((c.reason3 & kReasonBits) == reason3) return c.reason;
   }
   return kOwnReason;  // internal error
 }
@@ -83,7 +83,7 @@ unsigned long ReasonCode3(int lib, int reason) {
   // The older layout kept reasons below 100 for those common to every library.
   if (reason >= 100) return ERR_PACK(lib, 0, reason);
   for (const CommonReason& c : kCommonReasons) {
-    if (c.reason == reason) return ERR_PACK(lib, 0, c.reason3 | ERR_RFLAG_COMMON);
+    if (c.reason == reason) return ERR_PACK(lib, 0, c.reason3);
   }
   return ERR_PACK(lib, 0, static_cast<unsigned long>(reason) | ERR_RFLAG_COMMON);
 }

@@ -11,7 +11,7 @@ template <class Self>
 class CatalogueException : public VeskException {
  public:
   using VeskException::VeskException;
-  Self* Clone() const override { return new Self(static_cast<const Self&>(*this)); }
+  VeskException* Clone() const override { return new Self(static_cast<const Self&>(*this)); }
   [[noreturn]] void Throw() override { throw static_cast<Self&>(*this); }
 };
 
