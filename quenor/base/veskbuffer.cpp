@@ -40,6 +40,9 @@ bool VeskBuffer::ring_at_mark() { return m_mark == m_consume; }
 void VeskBuffer::ring_clear_mark() { m_mark = kNoMark; }
 
 void VeskBuffer::ring_supplied(int n) {
+  // A stamp without data would make an empty ring look full (the positions meet and
+  // the supply is newer), so reporting nothing written changes nothing.
+  if (n == 0) return;
   m_supply = Advance(m_supply, n);
   m_supplyTime = ++m_clock;
 }

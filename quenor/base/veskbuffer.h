@@ -37,7 +37,8 @@ class QUENOR_EXPORT VeskBuffer : public VeskObject {
   void ring_mark();
   bool ring_at_mark();
   void ring_clear_mark();
-  // The producer wrote n bytes at the supply position (ring_supply_pointer()).
+  // The producer wrote n bytes at the supply position (ring_supply_pointer()); 0
+  // changes nothing.
   void ring_supplied(int n);
   // The consumer took n bytes at the consume position; 0 changes nothing.
   void ring_consumed(int n);
