@@ -63,7 +63,9 @@ TEST(VeskLogFile, DumpLines) {
       log.DumpData(c.data.data(), static_cast<int>(c.data.size()), c.translate, ebcdic.data());
     });
     EXPECT_EQ(bytes, c.expected);
-    if (!c.expected.empty()) EXPECT_EQ(c.expected.find(" - "), 33u);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(c.expected.find(" - "), 33u);
+    }
   }
   EXPECT_EQ(std::string("0001020304050607 08090a0b0c0d0e0f - ................\r\n").size(), 54u);
 }
