@@ -1,0 +1,80 @@
+// Ring buffer supply and consume throughput against plain memcpy of the same bytes, with their ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "quenor/base/veskbuffer.h"
+
+namespace {
+
+// The ring holds four chunks, so supply and consume wrap regularly.
+void BM_Ring(benchmark::State& state) {
+  const int chunk = static_cast<int>(state.range(0));
+  VeskBuffer ring(chunk * 4 + chunk / 2);
+  std::vector<char> in(static_cast<std::size_t>(chunk), 'x');
+  std::vector<char> out(static_cast<std::size_t>(chunk));
+  for (auto _ : state) {
+    ring.ring_supply_data(in.data(), chunk);
+    benchmark::DoNotOptimize(ring.ring_consume_data(out.data(), chunk));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * chunk);
+}
+
+// The same bytes moved twice, as the ring moves them: into storage, then out.
+void BM_Memcpy(benchmark::State& state) {
+  const std::size_t chunk = static_cast<std::size_t>(state.range(0));
+  std::vector<char> in(chunk, 'x');
+  std::vector<char> storage(chunk * 4 + chunk / 2);
+  std::vector<char> out(chunk);
+  std::size_t at = 0;
+  for (auto _ : state) {
+    if (at + chunk > storage.size()) at = 0;
+    std::memcpy(storage.data() + at, in.data(), chunk);
+    std::memcpy(out.data(), storage.data() + at, chunk);
+    at += chunk;
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(chunk));
+}
+
+BENCHMARK(BM_Ring)->Arg(64)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_Memcpy)->Arg(64)->Arg(4096)->Arg(65536);
+
+// Prints as usual and keeps each run's time per iteration for the ratios.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  const std::map<std::string, double>& Times() const { return m_times; }
+
+ private:
+  std::map<std::string, double> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  for (const char* size : {"64", "4096", "65536"}) {
+    const auto ring = reporter.Times().find(std::string("BM_Ring/") + size);
+    const auto copy = reporter.Times().find(std::string("BM_Memcpy/") + size);
+    if (ring == reporter.Times().end() || copy == reporter.Times().end()) continue;
+    std::printf("ring buffer throughput / memcpy throughput at %6s B: %.2f%s\n", size,
+                copy->second / ring->second,
+                std::string(size) == "4096" ? "  (goal: at least 0.70)" : "");
+  }
+  return 0;
+}
