@@ -18,11 +18,10 @@ bool TFile::Open(const char* name, int flags, ::mode_t permission) {
   return m_fd >= 0;
 }
 
-bool TFile::Write(const void* data, unsigned long size) {
-  if (m_fd < 0) return false;
+bool WriteAll(int fd, const void* data, unsigned long size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    const ::ssize_t n = ::write(m_fd, p, size);
+    const ::ssize_t n = ::write(fd, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -39,4 +38,8 @@ bool TFile::Close() {
   m_fd = -1;
   // Linux releases the descriptor even when close reports an error: never retry.
   return ::close(fd) == 0;
+}
+
+bool TFile::Write(const void* data, unsigned long size) {
+  return m_fd >= 0 && WriteAll(m_fd, data, size);
 }

@@ -5,6 +5,10 @@
 
 #include "platform/export.h"
 
+// Writes all size bytes to descriptor fd, retrying interrupted and short writes;
+// false (errno set) when a write fails.
+VESK_PLATFORM_EXPORT bool WriteAll(int fd, const void* data, unsigned long size);
+
 // Closed (descriptor -1) until Open succeeds. The destructor closes an open file
 // only when the close-on-destruction flag given at construction is set; derived
 // classes that leave it unset close the file themselves.

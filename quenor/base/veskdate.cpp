@@ -77,26 +77,13 @@ VeskTime::VeskTime(int hour, int minute, int second)
 
 int VeskTime::getGMTToLocal() { return 0; }
 
-VeskDate::VeskDate() : VeskTime(0, 0, 0) {
-  // One reading for both, so that a date and time taken at midnight agree.
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  m_hour = now.wHour;
-  m_minute = now.wMinute;
-  m_second = now.wSecond;
-  SetDate(now.wDay, now.wMonth, now.wYear);
-}
+VeskDate::VeskDate() : VeskTime(0, 0, 0) { SetNow(); }
 
 VeskDate::VeskDate(int day, int month, int year) { SetDate(day, month, year); }
 
 VeskDate::VeskDate(const ::tm* time) {
   if (!time) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    m_hour = now.wHour;
-    m_minute = now.wMinute;
-    m_second = now.wSecond;
-    SetDate(now.wDay, now.wMonth, now.wYear);
+    SetNow();
     return;
   }
   m_hour = time->tm_hour;
@@ -143,6 +130,16 @@ VeskDate::VeskDate(const ASN1_TIME* time) : VeskTime(0, 0, 0) {
   m_minute = ReadNumber(text, length, rest + 6, 2);
   m_second = ReadNumber(text, length, rest + 8, 2);
   SetDate(day, month, year);
+}
+
+void VeskDate::SetNow() {
+  // One reading for both, so that a date and time taken at midnight agree.
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  m_hour = now.wHour;
+  m_minute = now.wMinute;
+  m_second = now.wSecond;
+  SetDate(now.wDay, now.wMonth, now.wYear);
 }
 
 void VeskDate::SetDate(int day, int month, int year) {

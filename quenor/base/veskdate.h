@@ -79,6 +79,8 @@ class QUENOR_EXPORT VeskDate : public VeskTime {
   int getYear() const { return m_year; }
 
  private:
+  // Today's local date and the current time of day.
+  void SetNow();
   void SetDate(int day, int month, int year);
   // This date's weekday, 1 = Monday ... 7 = Sunday.
   int OwnWeekday() const;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/winapi/fileapi.h"
+#include "platform/winapi/tfile.h"
 #include "platform/window/twindow.h"
 #include "quenor/base/veskpath_p.h"
 
@@ -105,14 +106,7 @@ int CopyOneFile(const std::string& source, const std::string& destination) {
       return errno;
     }
     if (n == 0) break;
-    for (::ssize_t done = 0; done < n;) {
-      const ::ssize_t w = ::write(out.fd, buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      done += w;
-    }
+    if (!WriteAll(out.fd, buffer.data(), static_cast<unsigned long>(n))) return errno;
   }
   const int fd = out.fd;
   out.fd = -1;
@@ -182,13 +176,8 @@ int VeskDiskObject::GetApplicationDirectory(std::string& directory) {
 }
 
 int VeskDiskObject::FileExists(const std::string& file) {
-  ClearError();
-  if (file.empty()) {
-    SetInternalErrorMessage();
-    return 0;
-  }
-  std::string path = file;
-  QualifyFile(path);
+  if (!Start(file.empty())) return 0;
+  const std::string path = detail::QualifyFilePath(file);
   FdCloser fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (fd.fd < 0) return 0;
   struct ::stat st {};
@@ -196,13 +185,8 @@ int VeskDiskObject::FileExists(const std::string& file) {
 }
 
 int VeskDiskObject::CreateFileA(const std::string& file) {
-  ClearError();
-  if (file.empty()) {
-    SetInternalErrorMessage();
-    return 0;
-  }
-  std::string path = file;
-  QualifyFile(path);
+  if (!Start(file.empty())) return 0;
+  const std::string path = detail::QualifyFilePath(file);
   if (!MakeDirectoryChain(BeforeLastSlash(path) + "/")) return 0;
   Echo(file);
   FdCloser fd{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
@@ -210,13 +194,8 @@ int VeskDiskObject::CreateFileA(const std::string& file) {
 }
 
 int VeskDiskObject::RemoveFile(const std::string& file) {
-  ClearError();
-  if (file.empty()) {
-    SetInternalErrorMessage();
-    return 0;
-  }
-  std::string path = file;
-  QualifyFile(path);
+  if (!Start(file.empty())) return 0;
+  const std::string path = detail::QualifyFilePath(file);
   if (::unlink(path.c_str()) != 0) {
     SetSystemErrorMessage(errno, path);
     return 0;
@@ -225,15 +204,9 @@ int VeskDiskObject::RemoveFile(const std::string& file) {
 }
 
 int VeskDiskObject::CopyFileA(const std::string& file, const std::string& destination) {
-  ClearError();
-  if (file.empty()) {
-    SetInternalErrorMessage();
-    return 0;
-  }
-  std::string source = file;
-  QualifyFile(source);
-  std::string target = destination;
-  QualifyPath(target);
+  if (!Start(file.empty())) return 0;
+  const std::string source = detail::QualifyFilePath(file);
+  const std::string target = detail::QualifyDirectoryPath(destination);
   if (!MakeDirectoryChain(target)) return 0;
   Echo(file);
   if (const int error = CopyOneFile(source, target + AfterLastSlash(source))) {
@@ -244,28 +217,20 @@ int VeskDiskObject::CopyFileA(const std::string& file, const std::string& destin
 }
 
 int VeskDiskObject::CopyFiles(const std::string& source, const std::string& destination) {
-  ClearError();
-  std::string from = source;
-  QualifyPath(from);
-  std::string to = destination;
-  QualifyPath(to);
+  Start();
+  const std::string from = detail::QualifyDirectoryPath(source);
+  const std::string to = detail::QualifyDirectoryPath(destination);
   return CopyDirectoryFiles(from, to);
 }
 
 int VeskDiskObject::CopyFiles(TStringArray& files, const std::string& destination) {
-  ClearError();
-  if (files.empty()) {
-    SetInternalErrorMessage();
-    return 0;
-  }
-  std::string to = destination;
-  QualifyPath(to);
+  if (!Start(files.empty())) return 0;
+  const std::string to = detail::QualifyDirectoryPath(destination);
   if (!MakeDirectoryChain(to)) return 0;
   for (const std::string& entry : files) {
     if (entry.empty()) continue;
     Echo(entry);
-    std::string source = entry;
-    QualifyFile(source);
+    const std::string source = detail::QualifyFilePath(entry);
     const std::string target = to + AfterLastSlash(source);
     if (const int error = CopyOneFile(source, target)) {
       SetSystemErrorMessage(error, entry + " -> " + target);
@@ -276,22 +241,18 @@ int VeskDiskObject::CopyFiles(TStringArray& files, const std::string& destinatio
 }
 
 int VeskDiskObject::CopyDirectory(const std::string& source, const std::string& destination) {
-  ClearError();
-  std::string from = source;
-  QualifyPath(from);
-  std::string to = destination;
-  QualifyPath(to);
+  Start();
+  const std::string from = detail::QualifyDirectoryPath(source);
+  const std::string to = detail::QualifyDirectoryPath(destination);
   Echo(to);
   if (!MakeDirectoryChain(to)) return 0;
   return CopyDirectoryFiles(from, to);
 }
 
 int VeskDiskObject::CopyDirectories(const std::string& source, const std::string& destination) {
-  ClearError();
-  std::string from = source;
-  QualifyPath(from);
-  std::string to = destination;
-  QualifyPath(to);
+  Start();
+  const std::string from = detail::QualifyDirectoryPath(source);
+  const std::string to = detail::QualifyDirectoryPath(destination);
   TStringArray directories{from};
   if (!ListAllDirectories(from, directories)) return 0;
   for (const std::string& directory : directories) {
@@ -302,60 +263,33 @@ int VeskDiskObject::CopyDirectories(const std::string& source, const std::string
 }
 
 int VeskDiskObject::CreateDirectoryA(const std::string& directory) {
-  ClearError();
-  if (directory.empty()) {
-    SetInternalErrorMessage();
-    return 0;
-  }
-  std::string path = directory;
-  QualifyPath(path);
+  if (!Start(directory.empty())) return 0;
+  const std::string path = detail::QualifyDirectoryPath(directory);
   return MakeDirectoryChain(path);
 }
 
 int VeskDiskObject::EmptyDirectory(const std::string& directory) {
-  ClearError();
-  std::string path = directory;
-  QualifyPath(path);
+  Start();
+  const std::string path = detail::QualifyDirectoryPath(directory);
   return EmptyQualifiedDirectory(path);
 }
 
 int VeskDiskObject::EmptyDirectories(const std::string& directory) {
-  ClearError();
-  std::string path = directory;
-  QualifyPath(path);
-  TStringArray directories;
-  if (!ListAllDirectories(path, directories)) return 0;
-  for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
-    if (!EmptyQualifiedDirectory(*it)) return 0;
-  }
-  return EmptyQualifiedDirectory(path);
+  Start();
+  const std::string path = detail::QualifyDirectoryPath(directory);
+  return DeepestFirst(path, &VeskDiskObject::EmptyQualifiedDirectory);
 }
 
 int VeskDiskObject::RemoveDirectoryA(const std::string& directory) {
-  ClearError();
-  if (directory.empty()) {
-    SetInternalErrorMessage();
-    return 0;
-  }
-  std::string path = directory;
-  QualifyPath(path);
+  if (!Start(directory.empty())) return 0;
+  const std::string path = detail::QualifyDirectoryPath(directory);
   return RemoveQualifiedDirectory(path);
 }
 
 int VeskDiskObject::RemoveDirectories(const std::string& directory) {
-  ClearError();
-  if (directory.empty()) {
-    SetInternalErrorMessage();
-    return 0;
-  }
-  std::string path = directory;
-  QualifyPath(path);
-  TStringArray directories;
-  if (!ListAllDirectories(path, directories)) return 0;
-  for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
-    if (!RemoveQualifiedDirectory(*it)) return 0;
-  }
-  return RemoveQualifiedDirectory(path);
+  if (!Start(directory.empty())) return 0;
+  const std::string path = detail::QualifyDirectoryPath(directory);
+  return DeepestFirst(path, &VeskDiskObject::RemoveQualifiedDirectory);
 }
 
 int VeskDiskObject::EnumFilesInDirectory(const std::string& directory, TStringArray& files,
@@ -366,16 +300,14 @@ int VeskDiskObject::EnumFilesInDirectory(const std::string& directory, TStringAr
 int VeskDiskObject::EnumFilesInDirectoryWithFilter(const std::string& filter,
                                                    const std::string& directory,
                                                    TStringArray& files, int fullPath) {
-  ClearError();
-  std::string path = directory;
-  QualifyPath(path);
+  Start();
+  const std::string path = detail::QualifyDirectoryPath(directory);
   return ListFiles(filter, path, files, fullPath == 1);
 }
 
 int VeskDiskObject::EnumDirectories(const std::string& directory, TStringArray& directories) {
-  ClearError();
-  std::string path = directory;
-  QualifyPath(path);
+  Start();
+  const std::string path = detail::QualifyDirectoryPath(directory);
   std::vector<Entry> entries;
   if (const int error = Search(path, kAllFiles, entries)) {
     SetSystemErrorMessage(error, path + kAllFiles);
@@ -390,9 +322,8 @@ int VeskDiskObject::EnumDirectories(const std::string& directory, TStringArray& 
 }
 
 int VeskDiskObject::EnumAllDirectories(const std::string& directory, TStringArray& directories) {
-  ClearError();
-  std::string path = directory;
-  QualifyPath(path);
+  Start();
+  const std::string path = detail::QualifyDirectoryPath(directory);
   return ListAllDirectories(path, directories);
 }
 
@@ -402,9 +333,8 @@ int VeskDiskObject::EnumAllFiles(const std::string& directory, TStringArray& fil
 
 int VeskDiskObject::EnumAllFilesWithFilter(const std::string& filter, const std::string& directory,
                                            TStringArray& files) {
-  ClearError();
-  std::string path = directory;
-  QualifyPath(path);
+  Start();
+  const std::string path = detail::QualifyDirectoryPath(directory);
   TStringArray directories;
   const int result = ListAllDirectories(path, directories);
   for (const std::string& subdirectory : directories) {
@@ -415,14 +345,12 @@ int VeskDiskObject::EnumAllFilesWithFilter(const std::string& filter, const std:
 }
 
 std::string VeskDiskObject::GetFileName(const std::string& path) {
-  std::string full = path;
-  QualifyFile(full);
+  const std::string full = detail::QualifyFilePath(path);
   return AfterLastSlash(full);
 }
 
 std::string VeskDiskObject::GetDirectoryName(const std::string& path) {
-  std::string full = path;
-  QualifyFile(full);
+  const std::string full = detail::QualifyFilePath(path);
   return BeforeLastSlash(full);
 }
 
@@ -439,6 +367,25 @@ void VeskDiskObject::SetSystemErrorMessage(int code, const std::string& text) {
 void VeskDiskObject::SetInternalErrorMessage() {
   m_error = kInternalError;
   Echo(m_error);
+}
+
+bool VeskDiskObject::Start(bool argumentMissing) {
+  ClearError();
+  if (!argumentMissing) return true;
+  SetInternalErrorMessage();
+  return false;
+}
+
+int VeskDiskObject::DeepestFirst(const std::string& qualifiedDirectory,
+                                 int (VeskDiskObject::*operation)(const std::string&)) {
+  TStringArray directories;
+  if (!ListAllDirectories(qualifiedDirectory, directories)) return 0;
+  // The list has every directory before its subdirectories: backwards, each
+  // directory's subdirectories come first.
+  for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
+    if (!(this->*operation)(*it)) return 0;
+  }
+  return (this->*operation)(qualifiedDirectory);
 }
 
 void VeskDiskObject::Echo(const std::string& text) {

@@ -94,6 +94,13 @@ class QUENOR_EXPORT VeskDiskObject : public VeskObject {
   void SetInternalErrorMessage();
 
  private:
+  // Begins an operation: clears the error text; a missing argument is an internal
+  // error (false).
+  bool Start(bool argumentMissing = false);
+  // Applies operation to every directory below, deepest last-listed first, then to
+  // the directory itself; stops at the first failure.
+  int DeepestFirst(const std::string& qualifiedDirectory,
+                   int (VeskDiskObject::*operation)(const std::string&));
   void Echo(const std::string& text);
   // The operations without clearing the error text, for use inside others.
   int MakeDirectoryChain(const std::string& directory);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/winapi/tfile.h"
 #include "quenor/base/veskpath_p.h"
 
 namespace {
@@ -184,16 +185,9 @@ long VeskFile::Read(void* buffer, unsigned long size) {
 
 bool VeskFile::Write(const void* data, unsigned long size) {
   if (m_fd < 0) return false;
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ::ssize_t n = ::write(m_fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetLastError(static_cast<DWORD>(errno));
-      return false;
-    }
-    p += n;
-    size -= static_cast<unsigned long>(n);
+  if (!WriteAll(m_fd, data, size)) {
+    SetLastError(static_cast<DWORD>(errno));
+    return false;
   }
   return true;
 }
