@@ -1,0 +1,226 @@
+// The communication line's states, connect, notifications, plain data and disconnect.
+#include "palisar/line/vesksocket.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+
+#include "palisar/line/vesksecurityexception.h"
+#include "palisar/line/veskusesecurity.h"
+#include "palisar/resources/palisarmodule.h"
+#include "platform/net/wsaerrors.h"
+#include "quenor/base/veskmsgs.h"
+
+namespace {
+
+constexpr int kCaptionConnectionInfo = 22401;
+constexpr int kTextDisconnectError = 22413;
+constexpr int kTextStateInvalid = 22414;
+
+// Copies text into a field of size bytes; false (field untouched) when it does
+// not fit: a host name cut short would reach a different host.
+bool CopyField(const char* text, char* field, std::size_t size) {
+  if (!text) return false;
+  const std::size_t length = ::strnlen(text, size);
+  if (length >= size) return false;
+  std::memcpy(field, text, length + 1);
+  return true;
+}
+
+// The port the way atol reads it: leading blanks and a sign allowed, digits up to
+// the first other character, 0 without digits. strtol saturates where atol would
+// overflow; either way only the low 16 bits reach the address.
+std::uint16_t PortFromText(const char* text) {
+  const long value = std::strtol(text, nullptr, 10);
+  return static_cast<std::uint16_t>(static_cast<unsigned long>(value));
+}
+
+}  // namespace
+
+VeskCommLine::VeskCommLine(TWindow* window, VeskUseSecurity* security, int dateFormat)
+    : TStreamSocket(TINetSocketAddress(0, TINetSocketAddress::kAny, AF_INET), AF_INET,
+                    SOCK_STREAM, 0),
+      m_dateFormat(dateFormat),
+      m_window(window),
+      m_security(security),
+      m_peerAddress(0, TINetSocketAddress::kNone, AF_INET),
+      m_localAddress(0, TINetSocketAddress::kAny, AF_INET) {
+  if (!security) throw VeskSecurityException();
+  security->AddCall(this);
+  GetPalisarModule();  // the line's boxes show this library's texts
+  m_msgs = std::make_unique<VeskMsgs>(window);
+}
+
+VeskCommLine::~VeskCommLine() {
+  if (m_state != kIdle && LineDisconnect() != 0) {
+    m_msgs->Message(kTextDisconnectError, kCaptionConnectionInfo, false);
+  }
+  m_msgs.reset();
+  DestroySSLObjects();
+  // The lookup service and the socket go with the members and the base.
+}
+
+void VeskCommLine::StartLineNotification() { m_notify = true; }
+
+int VeskCommLine::LineConnect(const char* host, const char* port) {
+  if (m_state == kIdle) {
+    char hostName[kHostNameSize];
+    char portText[kPortTextSize];
+    if (!CopyField(host, hostName, sizeof hostName) || !CopyField(port, portText, sizeof portText)) {
+      return WSAEINVAL;
+    }
+    std::memcpy(m_hostName, hostName, sizeof hostName);
+    std::memcpy(m_portText, portText, sizeof portText);
+    m_state = kResolving;
+    m_peerAddress.SetPort(htons(PortFromText(m_portText)));
+
+    if (m_peerAddress.SetNetworkAddress(m_hostName)) return ConnectToPeer();
+
+    if (m_notify) {
+      // The host hears of the end through kLookupMessage, calls
+      // DoClusterNotification, then LineConnect again.
+      if (m_hostInfo.GetHostInfoAsync(m_window, kLookupMessage, m_hostName) != 0) {
+        return m_hostInfo.GetLastError();
+      }
+      return 0;
+    }
+
+    char address[kAddressTextSize];
+    if (m_hostInfo.GetHostAddress(address, sizeof address, m_hostName) != 0) {
+      const int error = m_hostInfo.GetLastError();
+      SetIdleState();
+      return error;
+    }
+    if (!m_peerAddress.SetNetworkAddress(address)) {
+      SetIdleState();
+      return WSAEHOSTUNREACH;
+    }
+    return ConnectToPeer();
+  }
+  if (m_state != kResolving) return kWrongState;
+  return ConnectToPeer();
+}
+
+int VeskCommLine::ConnectToPeer() {
+  const std::string dotted = m_peerAddress.GetNetworkAddressAsString();
+  const std::size_t n = std::min(dotted.size(), sizeof m_peerAddressText - 1);
+  std::memcpy(m_peerAddressText, dotted.data(), n);
+  m_peerAddressText[n] = '\0';
+  m_state = kConnecting;
+
+  auto fail = [this] {
+    const int error = GetLastError();
+    SetIdleState();
+    return error;
+  };
+  if (CreateSocket() != 0) return fail();
+  if (m_notify) {
+    SetNotificationWindow(m_window);
+    if (StartRegularNotification() != 0) return fail();
+  }
+  if (Connect(m_peerAddress) != 0 && GetLastError() != WSAEWOULDBLOCK) return fail();
+  // In notification mode the connect event makes the line connected.
+  if (!m_notify) m_state = kConnected;
+  return 0;
+}
+
+int VeskCommLine::DoClusterNotification(long lParam) {
+  if (m_state != kResolving) return kWrongState;
+  const int error = HIWORD(static_cast<std::uintptr_t>(lParam));
+  if (error != 0) return error;
+  std::uint32_t address = 0;
+  // A message left over from a cancelled or superseded lookup finds no entry.
+  if (!m_hostInfo.GetFirstAddress(address)) return WSANO_DATA;
+  m_peerAddress.SetNetworkAddress(address);
+  return 0;
+}
+
+int VeskCommLine::DoLineNotification(int event) {
+  switch (event) {
+    case FD_CONNECT:
+      // Whatever the event's error: the host reads it from the message itself.
+      m_state = kConnected;
+      return FD_CONNECT;
+    case FD_READ:
+    case FD_WRITE:
+    case FD_OOB:
+      return event;
+    case FD_CLOSE:
+      SetIdleState();
+      return FD_CLOSE;
+    default:
+      return 0;
+  }
+}
+
+int VeskCommLine::LineSendData(char* data, int& count, bool urgent) {
+  if (m_state == kConnecting || m_state == kConnected) {
+    int n = count;
+    if (Write(data, n, urgent ? MSG_OOB : 0) == SOCKET_ERROR) {
+      const int error = GetLastError();
+      // Kept by the socket's queued write: sent later, in order.
+      if (error == WSAEWOULDBLOCK) return 0;
+      m_sendDone = false;
+      return error;
+    }
+    m_sendDone = true;
+    return 0;
+  }
+  if (m_state == kSSLEstablished) return SSLSendData(data, count);
+  ShowStateError("LineSendData");
+  count = 0;
+  m_sendDone = false;
+  return kWrongState;
+}
+
+int VeskCommLine::LineRecvData(char* buffer, int& count, bool urgent) {
+  if (m_state == kConnecting || m_state == kConnected) {
+    if (Read(buffer, count, urgent ? MSG_OOB : 0) == SOCKET_ERROR) return GetLastError();
+    return 0;
+  }
+  if (m_state == kSSLEstablished) return SSLRecvData(buffer, count);
+  if (m_state != kIdle) ShowStateError("LineRecvData");
+  count = 0;
+  return kWrongState;
+}
+
+void VeskCommLine::SetIdleState() {
+  m_state = kIdle;
+  CloseSocket();
+  m_sslActive = false;
+}
+
+int VeskCommLine::LineDisconnect() {
+  int result = 0;
+  switch (m_state) {
+    case kResolving:
+      m_hostInfo.CancelHostRequest();
+      break;
+    case kConnecting:
+      if (CancelBlockingCall() != 0) result = GetLastError();
+      break;
+    case kConnected:
+      break;
+    case kSSLHandshake:
+    case kSSLEstablished:
+    case kSSLClosing: {
+      bool early = false;
+      result = SSLDisconnect(early);
+      if (early) return result;
+      break;
+    }
+    default:
+      return kWrongState;
+  }
+  SetIdleState();
+  // The socket is closed by now, so this only tells a caller's socket layer it
+  // asked; the handle is gone and nothing else can be hit by it.
+  ShutDown(2);
+  return result;
+}
+
+void VeskCommLine::ShowStateError(const char* prefix) {
+  m_msgs->StrMessage(prefix, kTextStateInvalid, kCaptionConnectionInfo, false);
+}

@@ -1,0 +1,164 @@
+// The host's communication line: one TCP connection, blocking or driven by window notifications.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "palisar/export.h"
+#include "platform/net/thostinfomanager.h"
+#include "platform/net/tinetsocketaddress.h"
+#include "platform/net/tstreamsocket.h"
+#include "quenor/base/veskobject.h"
+
+class TWindow;
+class VeskMsgs;
+class VeskSSLComm;
+class VeskUseSecurity;
+class VeskX509Certificate;
+
+// A line is one connection to a host, driven by the host's user-interface thread
+// through a small state machine:
+//   0 idle, 1 resolving, 2 connecting, 3 connected (plain),
+//   4 SSL handshake, 5 SSL established, 8 SSL closing.
+// Every network operation answers an int: 0 (done, or under way in notification
+// mode), a Windows-sockets number, kWrongState, or one of the SSL codes. Nothing
+// throws after construction.
+//
+// Notification mode (StartLineNotification before LineConnect): the host window
+// receives kLookupMessage when a name lookup ends and WM_SOCKET_NOTIFY for the
+// socket's events, and hands them back through DoClusterNotification and
+// DoLineNotification.
+//
+// Not final: hosts may derive their own line classes; the fields are protected
+// for them.
+class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
+ public:
+  // Line states.
+  static constexpr int kIdle = 0;
+  static constexpr int kResolving = 1;
+  static constexpr int kConnecting = 2;
+  static constexpr int kConnected = 3;
+  static constexpr int kSSLHandshake = 4;
+  static constexpr int kSSLEstablished = 5;
+  static constexpr int kSSLClosing = 8;
+
+  // Results besides 0 and the Windows-sockets numbers.
+  static constexpr int kWrongState = 7000;
+  static constexpr int kSSLDone = -7000;
+  static constexpr int kSSLFailed = -7001;
+  static constexpr int kSSLWantRead = -7002;
+  static constexpr int kSSLWantWrite = -7003;
+  static constexpr int kSSLShutdownFailed = -7004;
+
+  // Posted to the window when an asynchronous name lookup ends; lParam's high word
+  // holds the lookup's error.
+  static constexpr unsigned kLookupMessage = 1327;
+
+  // Field sizes, terminator included.
+  static constexpr int kHostNameSize = 256;
+  static constexpr int kPortTextSize = 32;
+  static constexpr int kAddressTextSize = 32;
+
+  // window: receives notifications and owns message boxes (not owned; may be null
+  // for a blocking line). security: not owned, must outlive the line; null throws
+  // VeskSecurityException. dateFormat: kept for the SSL connection's texts.
+  VeskCommLine(TWindow* window, VeskUseSecurity* security, int dateFormat);
+  // Disconnects a line that is not idle, showing "Line Disconnect error" when that
+  // fails, and releases everything the line owns.
+  ~VeskCommLine() override;
+
+  VeskCommLine(const VeskCommLine&) = delete;
+  VeskCommLine& operator=(const VeskCommLine&) = delete;
+
+  const char* GetClassNameA() const override { return "VeskCommLine"; }
+
+  // Switches to notification mode for good; call before LineConnect.
+  void StartLineNotification();
+
+  // host: a name or a dotted IPv4 address (at most 255 characters); port: decimal
+  // text read as atol reads it (at most 31 characters). Longer or null texts answer
+  // WSAEINVAL and change nothing. Idle: starts the lookup or the connect. Resolving
+  // (the asynchronous lookup has ended, DoClusterNotification set the address):
+  // connects. Any other state: kWrongState.
+  int LineConnect(const char* host, const char* port);
+
+  // The long parameter of kLookupMessage. 0 once the address is set; the lookup's
+  // error (the line stays resolving); kWrongState when not resolving.
+  int DoClusterNotification(long lParam);
+  // The event bits of WM_SOCKET_NOTIFY: answers 16, 1, 2, 4 or 32 for those
+  // events (16 makes the line connected, 32 idle), 0 for anything else.
+  int DoLineNotification(int event);
+
+  // Sends count bytes (urgent: out of band). Data the socket cannot send at once is
+  // kept and sent in order as the socket allows, and counts as sent. In a state
+  // without a connection: a box, count := 0, kWrongState.
+  int LineSendData(char* data, int& count, bool urgent);
+  // count: in, the buffer's size; out, the bytes received (0 at the peer's close).
+  // Idle: count := 0 and kWrongState, silently; other states without a
+  // connection: a box as well.
+  int LineRecvData(char* buffer, int& count, bool urgent);
+
+  // Idle at once: closes the socket and clears sslActive; an SSL connection object
+  // is kept.
+  void SetIdleState();
+  // Ends whatever the line is doing and makes it idle: cancels a lookup or a
+  // connect under way, shuts SSL down. kWrongState (and nothing done) when idle.
+  int LineDisconnect();
+
+  // SSL operations. The SSL connection class has not joined the line yet: without
+  // an SSL connection each of these answers as documented for that case, and
+  // SSLLineConnect answers kWrongState in every state.
+  int SSLLineConnect(int method, bool verifyServer, bool checkCRL, bool unattended,
+                     char* certificateFile, char* password);
+  std::string GetSecurityInfo();
+  std::string GetSSLErrors(bool& hasError);
+  std::string GetSSLErrorString();
+  std::uint16_t GetClientCertificateError();
+  std::uint16_t GetServerCertificateError();
+  bool ShowSSLCertificate(char* title);
+  bool UpdateCertVerifyOptions(bool verifyServer, bool checkCRL);
+  std::string QueryCertificate(bool client, int item, int dateFormat);
+
+  // Read-only views for hosts and tests.
+  int GetLineState() const { return m_state; }
+  bool IsNotificationMode() const { return m_notify; }
+  bool GetSendDone() const { return m_sendDone; }
+  const char* GetHostNameText() const { return m_hostName; }
+  const char* GetPortText() const { return m_portText; }
+  const char* GetPeerAddressText() const { return m_peerAddressText; }
+  const TINetSocketAddress& GetPeerAddress() const { return m_peerAddress; }
+
+ protected:
+  // Step 3 of LineConnect: the address is known.
+  int ConnectToPeer();
+  // The SSL branches; they live with the SSL operations.
+  int SSLSendData(char* data, int& count);
+  int SSLRecvData(char* buffer, int& count);
+  // LineDisconnect in states 4, 5 and 8; sets *early for the waiting results,
+  // which skip the rest of LineDisconnect.
+  int SSLDisconnect(bool& early);
+  void DestroySSLObjects();
+  // A box "prefix\nInternal error: Socket state is invalid".
+  void ShowStateError(const char* prefix);
+
+  int m_state = kIdle;
+  int m_dateFormat;
+  TWindow* m_window;
+  VeskUseSecurity* m_security;
+  std::unique_ptr<VeskMsgs> m_msgs;
+  bool m_sendDone = true;
+  bool m_notify = false;
+  char m_hostName[kHostNameSize] = "";
+  char m_portText[kPortTextSize] = "";
+  TINetSocketAddress m_peerAddress;
+  TINetSocketAddress m_localAddress;
+  THostInfoManager m_hostInfo;
+  char m_peerAddressText[kAddressTextSize] = "";
+  VeskSSLComm* m_ssl = nullptr;  // owned
+  bool m_sslActive = false;
+  bool m_sslPending = false;
+  int m_lastSSLState = 0;
+  std::uint32_t m_sslErrorCode = 0;
+  VeskX509Certificate* m_certificate = nullptr;  // owned
+};

@@ -1,0 +1,162 @@
+// Host-name lookups through getaddrinfo, blocking or on a detached worker.
+#include "platform/net/thostinfomanager.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <netdb.h>
+#include <string>
+#include <sys/socket.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/net/tstreamsocket.h"
+#include "platform/net/wsaerrors.h"
+#include "platform/window/twindow.h"
+
+namespace detail {
+
+// Shared by the manager and its worker, so that either may go first.
+struct LookupRequest {
+  std::mutex lock;
+  bool cancelled = false;
+  bool done = false;
+  int error = 0;
+  std::vector<std::uint32_t> addresses;
+};
+
+}  // namespace detail
+
+namespace {
+
+// The IPv4 addresses of name, or a Windows-sockets error.
+int Resolve(const std::string& name, std::vector<std::uint32_t>& addresses) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int result = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
+  const int saved = errno;
+  if (result != 0) return WsaFromResolver(result, saved);
+  addresses.clear();
+  for (const addrinfo* a = found; a; a = a->ai_next) {
+    if (a->ai_family != AF_INET) continue;
+    addresses.push_back(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+  }
+  ::freeaddrinfo(found);
+  return addresses.empty() ? WSANO_DATA : 0;
+}
+
+void CopyCut(const std::string& text, char* out, int size) {
+  if (!out || size <= 0) return;
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+THostInfoManager::THostInfoManager() = default;
+
+THostInfoManager::~THostInfoManager() { CancelHostRequest(); }
+
+int THostInfoManager::GetHostAddress(char* address, int size, const char* name) {
+  if (!address || size <= 0 || !name) {
+    m_lastError = WSAEINVAL;
+    return SOCKET_ERROR;
+  }
+  std::vector<std::uint32_t> found;
+  const int error = Resolve(name, found);
+  if (error != 0) {
+    m_lastError = error;
+    return SOCKET_ERROR;
+  }
+  CancelHostRequest();
+  m_request.reset();  // this lookup is now the last one
+  m_addresses = std::move(found);
+  char text[INET_ADDRSTRLEN] = "";
+  in_addr first{};
+  first.s_addr = m_addresses.front();
+  ::inet_ntop(AF_INET, &first, text, sizeof text);
+  CopyCut(text, address, size);
+  m_lastError = 0;
+  return 0;
+}
+
+int THostInfoManager::GetHostInfoAsync(TWindow* window, UINT message, const char* name) {
+  CancelHostRequest();
+  if (!window || !name) {
+    m_lastError = WSAEINVAL;
+    return SOCKET_ERROR;
+  }
+  auto request = std::make_shared<detail::LookupRequest>();
+  const HWND target = window->GetHandle();
+  try {
+    std::thread([request, target, message, host = std::string(name)] {
+      std::vector<std::uint32_t> addresses;
+      const int error = Resolve(host, addresses);
+      std::lock_guard guard(request->lock);
+      if (request->cancelled) return;
+      request->error = error;
+      request->addresses = std::move(addresses);
+      request->done = true;
+      ::PostMessage(target, message, 0,
+                    static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(error))));
+    }).detach();
+  } catch (const std::system_error&) {
+    m_lastError = WSAENOBUFS;  // no thread to run it on
+    return SOCKET_ERROR;
+  }
+  m_request = std::move(request);
+  m_lastError = 0;
+  return 0;
+}
+
+int THostInfoManager::CancelHostRequest() {
+  if (m_request) {
+    std::lock_guard guard(m_request->lock);
+    // A finished lookup keeps its entry for GetFirstAddress; one under way is dropped.
+    if (!m_request->done) m_request->cancelled = true;
+  }
+  if (m_request && m_request->cancelled) m_request.reset();
+  m_lastError = 0;
+  return 0;
+}
+
+bool THostInfoManager::IsRequestPending() const {
+  if (!m_request) return false;
+  std::lock_guard guard(m_request->lock);
+  return !m_request->done && !m_request->cancelled;
+}
+
+bool THostInfoManager::GetFirstAddress(std::uint32_t& networkAddress) const {
+  if (m_request) {
+    std::lock_guard guard(m_request->lock);
+    if (m_request->done) {
+      if (m_request->error != 0 || m_request->addresses.empty()) return false;
+      networkAddress = m_request->addresses.front();
+      return true;
+    }
+  }
+  if (m_addresses.empty()) return false;
+  networkAddress = m_addresses.front();
+  return true;
+}
+
+int THostInfoManager::GetHostName(char* name, int size) {
+  char buffer[256] = "";
+  if (!name || size <= 0) {
+    m_lastError = WSAEFAULT;
+    return SOCKET_ERROR;
+  }
+  if (::gethostname(buffer, sizeof buffer - 1) != 0) {
+    m_lastError = WsaFromErrno(errno);
+    return SOCKET_ERROR;
+  }
+  CopyCut(buffer, name, size);
+  m_lastError = 0;
+  return 0;
+}

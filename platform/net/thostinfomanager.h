@@ -1,0 +1,57 @@
+// Host-name lookup: blocking, or on a worker thread that posts its end to a window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/export.h"
+#include "platform/winapi/winapi.h"
+
+class TWindow;
+
+namespace detail {
+struct LookupRequest;
+}
+
+// Looks up IPv4 addresses only. Failures answer SOCKET_ERROR (-1) and leave the
+// Windows-sockets number in GetLastError(); nothing throws.
+//
+// One asynchronous request at a time: it runs on a worker thread and, unless
+// cancelled first, posts `message` to the window with lParam's high word holding
+// the lookup's error (0 on success) and its low word 0. Cancelling (or destroying
+// the manager) drops the result: the worker finishes on its own and posts nothing.
+class VESK_PLATFORM_EXPORT THostInfoManager final {
+ public:
+  THostInfoManager();
+  ~THostInfoManager();
+
+  THostInfoManager(const THostInfoManager&) = delete;
+  THostInfoManager& operator=(const THostInfoManager&) = delete;
+
+  // Blocking: the first address of name as dotted text into address (size bytes,
+  // cut to fit and terminated). 0, or SOCKET_ERROR.
+  int GetHostAddress(char* address, int size, const char* name);
+
+  // Starts the lookup of name, cancelling one still under way. 0 when started;
+  // SOCKET_ERROR with WSAEINVAL without a window or a name.
+  int GetHostInfoAsync(TWindow* window, UINT message, const char* name);
+  // Drops the request under way, if any. 0.
+  int CancelHostRequest();
+  // Whether a request was started and has neither ended nor been cancelled.
+  bool IsRequestPending() const;
+
+  // The first address (network byte order) of the last lookup that succeeded,
+  // blocking or finished asynchronous; false when there is none.
+  bool GetFirstAddress(std::uint32_t& networkAddress) const;
+
+  // The local computer's name into name (size bytes, cut to fit). 0, or SOCKET_ERROR.
+  int GetHostName(char* name, int size);
+
+  int GetLastError() const { return m_lastError; }
+
+ private:
+  std::vector<std::uint32_t> m_addresses;
+  std::shared_ptr<detail::LookupRequest> m_request;
+  int m_lastError = 0;
+};
