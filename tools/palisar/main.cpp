@@ -11,6 +11,7 @@
 #include "platform/window/tapplication.h"
 #include "quenor/base/veskmodule.h"
 #include "quenor/base/veskmsgs.h"
+#include "tools/palisar/commands.h"
 
 #ifndef VESK_VERSION
 #define VESK_VERSION "0.0.0"
@@ -39,10 +40,23 @@ int main(int argc, char** argv) {
   CLI::App* catalogue = app.add_subcommand("catalogue", "print the catalogue text of an id");
   catalogue->add_option("ID", id, "catalogue id (0-65535)")->required()->check(CLI::Range(0, 65535));
 
+  ConnectOptions connectOptions;
+  CLI::App* connect = app.add_subcommand(
+      "connect", "open a plain line to HOST PORT and relay standard input and output");
+  connect->add_option("HOST", connectOptions.host, "host name or dotted IPv4 address")->required();
+  connect->add_option("PORT", connectOptions.port, "port number")->required();
+  connect->add_flag("--notify", connectOptions.notify,
+                    "drive the line by window notifications instead of blocking calls");
+  connect->add_option("--trace", connectOptions.traceFile, "write the traffic to this trace file");
+
+  CLI::App* netinfo = app.add_subcommand("netinfo", "print the sockets layer's and the computer's data");
+
   CLI11_PARSE(app, argc, argv);
 
   TApplication application("palisar", std::make_unique<ConsolePresenter>());
   if (*catalogue) return PrintCatalogue(id);
+  if (*connect) return RunConnect(connectOptions);
+  if (*netinfo) return RunNetInfo();
 
   std::printf("palisar %s\n", VESK_VERSION);
   VeskUseSecurity security(true, true);

@@ -1,0 +1,225 @@
+// palisar connect: a plain line driven blocking or by window notifications, relaying standard I/O.
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "palisar/line/vesklineerror.h"
+#include "palisar/line/vesksocket.h"
+#include "palisar/line/veskusesecurity.h"
+#include "platform/net/tstreamsocket.h"
+#include "platform/net/wsaerrors.h"
+#include "platform/window/tapplication.h"
+#include "platform/window/twindow.h"
+#include "tools/palisar/commands.h"
+#include "tools/palisar/traffictrace.h"
+
+namespace {
+
+constexpr int kBlockSize = 16 * 1024;
+// Messages from the standard-input reader to the host window.
+constexpr UINT kInputData = WM_USER + 1;  // lParam: std::string*, owned by the receiver
+constexpr UINT kInputEnd = WM_USER + 2;
+
+// The text of a line result for people.
+std::string Describe(int result) {
+  if (result == VeskCommLine::kWrongState) return "the line is in the wrong state (7000)";
+  VeskLineError error(result, 128);
+  return std::string(error.ReportError()) + " (" + std::to_string(result) + ")";
+}
+
+int Report(const char* what, int result) {
+  std::fprintf(stderr, "palisar: %s: %s\n", what, Describe(result).c_str());
+  return 1;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Hands the host's data to standard output and the trace; false when the host closed.
+// The line answers WSAEWOULDBLOCK in notification mode once nothing is left.
+int Receive(VeskCommLine& line, TrafficTrace& trace, bool urgent, bool& closed) {
+  char buffer[kBlockSize];
+  int count = sizeof buffer;
+  const int result = line.LineRecvData(buffer, count, urgent);
+  if (result != 0) return result;
+  if (count == 0 && !urgent) {
+    closed = true;
+    return 0;
+  }
+  trace.Data('R', buffer, count, urgent);
+  WriteAll(STDOUT_FILENO, buffer, static_cast<std::size_t>(count));
+  return 0;
+}
+
+int Send(VeskCommLine& line, TrafficTrace& trace, char* data, int size) {
+  int count = size;
+  const int result = line.LineSendData(data, count, false);
+  if (result == 0) trace.Data('S', data, size, false);
+  return result;
+}
+
+int RunBlocking(VeskCommLine& line, TrafficTrace& trace, const ConnectOptions& options) {
+  if (const int result = line.LineConnect(options.host.c_str(), options.port.c_str())) {
+    return Report("connect", result);
+  }
+  std::fprintf(stderr, "palisar: connected to %s (%s) port %s\n", options.host.c_str(),
+               line.GetPeerAddressText(), options.port.c_str());
+  bool inputOpen = true;
+  bool closed = false;
+  while (!closed) {
+    // Input is taken only while the socket can take it: a blocking send to a peer
+    // that is itself waiting for us to read would otherwise never return.
+    pollfd space = {line.GetHandle(), POLLOUT, 0};
+    const bool takeInput = inputOpen && ::poll(&space, 1, 0) > 0;
+    const short socketEvents = POLLIN | POLLPRI | (inputOpen && !takeInput ? POLLOUT : 0);
+    pollfd watch[2] = {{line.GetHandle(), socketEvents, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (::poll(watch, takeInput ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (watch[0].revents & POLLPRI) {
+      if (const int result = Receive(line, trace, true, closed)) return Report("receive", result);
+    }
+    if (watch[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (const int result = Receive(line, trace, false, closed)) return Report("receive", result);
+    }
+    if (takeInput && (watch[1].revents & (POLLIN | POLLHUP))) {
+      char buffer[kBlockSize];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) {
+        if (const int result = Send(line, trace, buffer, static_cast<int>(n))) {
+          return Report("send", result);
+        }
+      } else {
+        // End of input: say so to the host and keep reading its answers.
+        inputOpen = false;
+        line.ShutDown(1);
+      }
+    }
+  }
+  if (const int result = line.LineDisconnect()) return Report("disconnect", result);
+  return 0;
+}
+
+// Reads standard input on its own thread and posts it to the window.
+void ReadInput(HWND window) {
+  for (;;) {
+    char buffer[kBlockSize];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    auto* block = new std::string(buffer, static_cast<std::size_t>(n));
+    if (!::PostMessage(window, kInputData, 0, reinterpret_cast<LPARAM>(block))) {
+      delete block;
+      return;
+    }
+  }
+  ::PostMessage(window, kInputEnd, 0, 0);
+}
+
+int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
+                const ConnectOptions& options) {
+  TApplication& app = *TApplication::Current();
+  int exitCode = 0;
+  bool inputEnded = false;
+  auto fail = [&](const char* what, int result) {
+    exitCode = Report(what, result);
+    app.Quit(exitCode);
+  };
+
+  window.SetResponse(VeskCommLine::kLookupMessage, [&](WPARAM, LPARAM l) {
+    if (const int result = line.DoClusterNotification(static_cast<long>(l))) {
+      fail("look up", result);
+    } else if (const int again = line.LineConnect(options.host.c_str(), options.port.c_str())) {
+      fail("connect", again);
+    }
+    return 0;
+  });
+  window.SetResponse(WM_SOCKET_NOTIFY, [&](WPARAM, LPARAM l) {
+    const int error = HIWORD(static_cast<WPARAM>(l));
+    const int event = line.DoLineNotification(LOWORD(static_cast<WPARAM>(l)));
+    bool closed = false;
+    switch (event) {
+      case FD_CONNECT:
+        if (error != 0) {
+          line.LineDisconnect();
+          fail("connect", error);
+          break;
+        }
+        std::fprintf(stderr, "palisar: connected to %s (%s) port %s\n", options.host.c_str(),
+                     line.GetPeerAddressText(), options.port.c_str());
+        std::thread(ReadInput, window.GetHandle()).detach();
+        break;
+      case FD_READ:
+      case FD_OOB: {
+        const int result = Receive(line, trace, event == FD_OOB, closed);
+        if (result != 0 && result != WSAEWOULDBLOCK) fail("receive", result);
+        break;
+      }
+      case FD_WRITE:
+        if (inputEnded && line.QueuedBytes() == 0) line.ShutDown(1);
+        break;
+      case FD_CLOSE:
+        if (error != 0) {
+          fail("connection", error);
+        } else {
+          app.Quit(exitCode);
+        }
+        break;
+      default:
+        break;
+    }
+    return 0;
+  });
+  window.SetResponse(kInputData, [&](WPARAM, LPARAM l) {
+    std::unique_ptr<std::string> block(reinterpret_cast<std::string*>(l));
+    if (line.GetLineState() != VeskCommLine::kConnected) return 0;
+    if (const int result = Send(line, trace, block->data(), static_cast<int>(block->size()))) {
+      fail("send", result);
+    }
+    return 0;
+  });
+  window.SetResponse(kInputEnd, [&](WPARAM, LPARAM) {
+    inputEnded = true;
+    // Kept data goes first; FD_WRITE says when it has.
+    if (line.QueuedBytes() == 0) line.ShutDown(1);
+    return 0;
+  });
+
+  line.StartLineNotification();
+  if (const int result = line.LineConnect(options.host.c_str(), options.port.c_str())) {
+    return Report("connect", result);
+  }
+  app.Run();
+  if (line.GetLineState() != VeskCommLine::kIdle) line.LineDisconnect();
+  return exitCode;
+}
+
+}  // namespace
+
+int RunConnect(const ConnectOptions& options) {
+  VeskUseSecurity security(true, true);
+  TWindow window(nullptr, "palisar");
+  TrafficTrace trace;
+  if (!options.traceFile.empty()) {
+    if (!trace.Open(options.traceFile)) return 1;
+    trace.Title("palisar connect " + options.host + " " + options.port +
+                (options.notify ? " (notification mode)" : " (blocking mode)"));
+  }
+  VeskCommLine line(&window, &security, 1);
+  return options.notify ? RunNotified(line, trace, window, options)
+                        : RunBlocking(line, trace, options);
+}
