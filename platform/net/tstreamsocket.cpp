@@ -191,6 +191,14 @@ int TStreamSocket::Write(const char* data, int& count, int flags) {
   }
   const std::size_t size = static_cast<std::size_t>(count);
   if (size == 0) return 0;
+  // Kept data goes first: what the system takes of it now makes room to send the
+  // new data at once rather than copy it.
+  if (IsNotifying() && !m_connecting && !m_queue.empty()) {
+    if (const int error = Flush()) {
+      m_queue.clear();
+      return Fail(error);
+    }
+  }
   // Behind kept data, or before the connection stands, everything waits its turn.
   if (IsNotifying() && (!m_queue.empty() || m_connecting)) {
     Keep(data, size, flags);
