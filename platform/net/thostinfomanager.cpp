@@ -1,6 +1,7 @@
 // Host-name lookups through getaddrinfo, blocking or on a detached worker.
 #include "platform/net/thostinfomanager.h"
 
+#include <QObject>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -19,14 +20,35 @@
 
 namespace detail {
 
-// Shared by the manager and its worker, so that either may go first.
+// Shared by the manager and its worker, so that either may go first. The relay
+// lives on the thread that asked and hands the end to the window there, so that a
+// cancel on that thread always comes before or instead of the window's message,
+// never after it.
 struct LookupRequest {
   std::mutex lock;
   bool cancelled = false;
   bool done = false;
+  bool delivered = false;
   int error = 0;
   std::vector<std::uint32_t> addresses;
+  QObject* relay = nullptr;  // deleted by whoever drops the request
+  bool inDelivery = false;   // the relay is handing the message over (asking thread only)
 };
+
+namespace {
+
+// The relay may be dropped from within its own delivery (the window's handler
+// cancels or starts another lookup): it then goes once the delivery is over.
+void DeleteRelay(LookupRequest& request) {
+  if (request.inDelivery) {
+    request.relay->deleteLater();
+  } else {
+    delete request.relay;
+  }
+  request.relay = nullptr;
+}
+
+}  // namespace
 
 }  // namespace detail
 
@@ -61,7 +83,15 @@ void CopyCut(const std::string& text, char* out, int size) {
 
 THostInfoManager::THostInfoManager() = default;
 
-THostInfoManager::~THostInfoManager() { CancelHostRequest(); }
+THostInfoManager::~THostInfoManager() { DropRequest(); }
+
+void THostInfoManager::DropRequest() {
+  CancelHostRequest();
+  if (m_request) {
+    detail::DeleteRelay(*m_request);
+    m_request.reset();
+  }
+}
 
 int THostInfoManager::GetHostAddress(char* address, int size, const char* name) {
   if (!address || size <= 0 || !name) {
@@ -74,8 +104,7 @@ int THostInfoManager::GetHostAddress(char* address, int size, const char* name) 
     m_lastError = error;
     return SOCKET_ERROR;
   }
-  CancelHostRequest();
-  m_request.reset();  // this lookup is now the last one
+  DropRequest();  // this lookup is now the last one
   m_addresses = std::move(found);
   char text[INET_ADDRSTRLEN] = "";
   in_addr first{};
@@ -87,26 +116,42 @@ int THostInfoManager::GetHostAddress(char* address, int size, const char* name) 
 }
 
 int THostInfoManager::GetHostInfoAsync(TWindow* window, UINT message, const char* name) {
-  CancelHostRequest();
+  DropRequest();
   if (!window || !name) {
     m_lastError = WSAEINVAL;
     return SOCKET_ERROR;
   }
   auto request = std::make_shared<detail::LookupRequest>();
+  request->relay = new QObject;
   const HWND target = window->GetHandle();
   try {
     std::thread([request, target, message, host = std::string(name)] {
       std::vector<std::uint32_t> addresses;
       const int error = Resolve(host, addresses);
       std::lock_guard guard(request->lock);
+      // Checked under the lock the canceller takes: a cancelled request's relay may
+      // already be gone.
       if (request->cancelled) return;
       request->error = error;
       request->addresses = std::move(addresses);
       request->done = true;
-      ::PostMessage(target, message, 0,
-                    static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(error))));
+      const LPARAM lParam = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(error)));
+      QMetaObject::invokeMethod(
+          request->relay,
+          [request, target, message, lParam] {
+            {
+              std::lock_guard inner(request->lock);
+              if (request->cancelled) return;
+              request->delivered = true;
+            }
+            request->inDelivery = true;
+            ::SendMessage(target, message, 0, lParam);
+            request->inDelivery = false;
+          },
+          Qt::QueuedConnection);
     }).detach();
   } catch (const std::system_error&) {
+    delete request->relay;
     m_lastError = WSAENOBUFS;  // no thread to run it on
     return SOCKET_ERROR;
   }
@@ -117,11 +162,19 @@ int THostInfoManager::GetHostInfoAsync(TWindow* window, UINT message, const char
 
 int THostInfoManager::CancelHostRequest() {
   if (m_request) {
-    std::lock_guard guard(m_request->lock);
-    // A finished lookup keeps its entry for GetFirstAddress; one under way is dropped.
-    if (!m_request->done) m_request->cancelled = true;
+    bool drop;
+    {
+      std::lock_guard guard(m_request->lock);
+      // A request whose end the window has had keeps its entry for GetFirstAddress;
+      // any other is dropped, its message never to come.
+      drop = !m_request->delivered;
+      if (drop) m_request->cancelled = true;
+    }
+    if (drop) {
+      detail::DeleteRelay(*m_request);
+      m_request.reset();
+    }
   }
-  if (m_request && m_request->cancelled) m_request.reset();
   m_lastError = 0;
   return 0;
 }
@@ -135,11 +188,10 @@ bool THostInfoManager::IsRequestPending() const {
 bool THostInfoManager::GetFirstAddress(std::uint32_t& networkAddress) const {
   if (m_request) {
     std::lock_guard guard(m_request->lock);
-    if (m_request->done) {
-      if (m_request->error != 0 || m_request->addresses.empty()) return false;
-      networkAddress = m_request->addresses.front();
-      return true;
-    }
+    // A request still under way has no entry yet, whatever earlier lookups found.
+    if (!m_request->done || m_request->error != 0 || m_request->addresses.empty()) return false;
+    networkAddress = m_request->addresses.front();
+    return true;
   }
   if (m_addresses.empty()) return false;
   networkAddress = m_addresses.front();

@@ -18,9 +18,11 @@ struct LookupRequest;
 // Windows-sockets number in GetLastError(); nothing throws.
 //
 // One asynchronous request at a time: it runs on a worker thread and, unless
-// cancelled first, posts `message` to the window with lParam's high word holding
-// the lookup's error (0 on success) and its low word 0. Cancelling (or destroying
-// the manager) drops the result: the worker finishes on its own and posts nothing.
+// cancelled first, `message` reaches the window through the event loop of the
+// thread that asked, with lParam's high word holding the lookup's error (0 on
+// success) and its low word 0. Cancelling on that thread (or destroying the
+// manager, or starting another request) before the window has had the message
+// drops the result: the message never comes, and the worker ends on its own.
 class VESK_PLATFORM_EXPORT THostInfoManager final {
  public:
   THostInfoManager();
@@ -51,6 +53,9 @@ class VESK_PLATFORM_EXPORT THostInfoManager final {
   int GetLastError() const { return m_lastError; }
 
  private:
+  // Cancels, and forgets even a delivered request.
+  void DropRequest();
+
   std::vector<std::uint32_t> m_addresses;
   std::shared_ptr<detail::LookupRequest> m_request;
   int m_lastError = 0;

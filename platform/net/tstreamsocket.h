@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <sys/socket.h>
 #include <vector>
 
 #include "platform/export.h"
@@ -59,7 +60,7 @@ class VESK_PLATFORM_EXPORT TStreamSocket {
   // The handle is made by CreateSocket with these arguments; a local address with
   // a port or an address other than "any" is bound to.
   explicit TStreamSocket(const TINetSocketAddress& local, int family = AF_INET,
-                         int type = 1 /* stream */, int protocol = 0);
+                         int type = SOCK_STREAM, int protocol = 0);
   virtual ~TStreamSocket();
 
   TStreamSocket(const TStreamSocket&) = delete;

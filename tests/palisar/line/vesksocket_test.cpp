@@ -471,4 +471,17 @@ TEST_F(Line, DestructorDisconnectsQuietlyWhenThatWorks) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(Line, DestructorShowsTheDisconnectErrorWhenCancellingFails) {
+  {
+    // Connecting without a socket: there is no call to cancel.
+    LineProbe line(&m_window, &m_security, 1);
+    line.ForceState(VeskCommLine::kConnecting);
+  }
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, "Line Disconnect error");
+  EXPECT_EQ(boxes[0].Caption, "Connection's Info");
+  EXPECT_EQ(boxes[0].Type & MB_TYPEMASK, MB_OK);
+}
+
 }  // namespace
