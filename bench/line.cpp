@@ -100,7 +100,7 @@ void BM_LineSend(benchmark::State& state) {
   std::vector<char> block(kBlock, 'x');
   for (auto _ : state) {
     Listener listener;
-    VeskCommLine line(&host.window, &host.security, 1);
+    VeskCommLine line(&host.window, &host.security, VeskDate::Brazilian);
     line.LineConnect("127.0.0.1", std::to_string(listener.port).c_str());
     std::thread far(Drain, listener.Accept());
     for (std::size_t sent = 0; sent < kTotal; sent += kBlock) {
@@ -122,7 +122,7 @@ void BM_LineSendNotified(benchmark::State& state) {
   for (auto _ : state) {
     Listener listener;
     TWindow window(nullptr, "emulator");  // a fresh one: no event of an earlier line reaches it
-    VeskCommLine line(&window, &host.security, 1);
+    VeskCommLine line(&window, &host.security, VeskDate::Brazilian);
     std::size_t sent = 0;
     auto pushMore = [&] {
       while (sent < kTotal) {
@@ -167,7 +167,7 @@ void BM_LineRecv(benchmark::State& state) {
   std::vector<char> block(kBlock);
   for (auto _ : state) {
     Listener listener;
-    VeskCommLine line(&host.window, &host.security, 1);
+    VeskCommLine line(&host.window, &host.security, VeskDate::Brazilian);
     line.LineConnect("127.0.0.1", std::to_string(listener.port).c_str());
     std::thread far(Feed, listener.Accept());
     std::size_t got = 0;

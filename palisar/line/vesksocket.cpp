@@ -39,7 +39,8 @@ std::uint16_t PortFromText(const char* text) {
 
 }  // namespace
 
-VeskCommLine::VeskCommLine(TWindow* window, VeskUseSecurity* security, int dateFormat)
+VeskCommLine::VeskCommLine(TWindow* window, VeskUseSecurity* security,
+                           VeskDate::DateFormat dateFormat)
     : TStreamSocket(TINetSocketAddress(0, TINetSocketAddress::kAny, AF_INET), AF_INET,
                     SOCK_STREAM, 0),
       m_dateFormat(dateFormat),

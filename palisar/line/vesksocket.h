@@ -9,6 +9,7 @@
 #include "platform/net/thostinfomanager.h"
 #include "platform/net/tinetsocketaddress.h"
 #include "platform/net/tstreamsocket.h"
+#include "quenor/base/veskdate.h"
 #include "quenor/base/veskobject.h"
 
 class TWindow;
@@ -63,7 +64,7 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   // window: receives notifications and owns message boxes (not owned; may be null
   // for a blocking line). security: not owned, must outlive the line; null throws
   // VeskSecurityException. dateFormat: kept for the SSL connection's texts.
-  VeskCommLine(TWindow* window, VeskUseSecurity* security, int dateFormat);
+  VeskCommLine(TWindow* window, VeskUseSecurity* security, VeskDate::DateFormat dateFormat);
   // Disconnects a line that is not idle, showing "Line Disconnect error" when that
   // fails, and releases everything the line owns.
   ~VeskCommLine() override;
@@ -118,7 +119,7 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   std::uint16_t GetServerCertificateError();
   bool ShowSSLCertificate(char* title);
   bool UpdateCertVerifyOptions(bool verifyServer, bool checkCRL);
-  std::string QueryCertificate(bool client, int item, int dateFormat);
+  std::string QueryCertificate(bool client, int item, VeskDate::DateFormat dateFormat);
 
   // Read-only views for hosts and tests.
   int GetLineState() const { return m_state; }
@@ -143,7 +144,7 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   void ShowStateError(const char* prefix);
 
   int m_state = kIdle;
-  int m_dateFormat;
+  VeskDate::DateFormat m_dateFormat;
   TWindow* m_window;
   VeskUseSecurity* m_security;
   std::unique_ptr<VeskMsgs> m_msgs;

@@ -58,4 +58,6 @@ bool VeskCommLine::ShowSSLCertificate(char* title) { return false; }
 
 bool VeskCommLine::UpdateCertVerifyOptions(bool verifyServer, bool checkCRL) { return false; }
 
-std::string VeskCommLine::QueryCertificate(bool client, int item, int dateFormat) { return ""; }
+std::string VeskCommLine::QueryCertificate(bool client, int item, VeskDate::DateFormat dateFormat) {
+  return "";
+}

@@ -219,7 +219,7 @@ int RunConnect(const ConnectOptions& options) {
     trace.Title("palisar connect " + options.host + " " + options.port +
                 (options.notify ? " (notification mode)" : " (blocking mode)"));
   }
-  VeskCommLine line(&window, &security, 1);
+  VeskCommLine line(&window, &security, VeskDate::Brazilian);
   return options.notify ? RunNotified(line, trace, window, options)
                         : RunBlocking(line, trace, options);
 }

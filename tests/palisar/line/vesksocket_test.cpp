@@ -98,9 +98,9 @@ class Line : public ::testing::Test {
 };
 
 TEST_F(Line, RefusesToExistWithoutASecurityContext) {
-  EXPECT_THROW(VeskCommLine(&m_window, nullptr, 1), VeskSecurityException);
+  EXPECT_THROW(VeskCommLine(&m_window, nullptr, VeskDate::Brazilian), VeskSecurityException);
   const int before = m_security.CallCount();
-  VeskCommLine line(&m_window, &m_security, 1);
+  VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
   EXPECT_EQ(m_security.CallCount(), before + 1);
   EXPECT_STREQ(line.GetClassNameA(), "VeskCommLine");
   EXPECT_EQ(line.GetLineState(), VeskCommLine::kIdle);
@@ -112,7 +112,7 @@ TEST_F(Line, BlockingConnectByAddressAndByNameExchangesData) {
   for (const char* host : {"127.0.0.1", "localhost"}) {
     SCOPED_TRACE(host);
     LoopbackPeer peer;
-    VeskCommLine line(&m_window, &m_security, 1);
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
     ASSERT_EQ(line.LineConnect(host, peer.PortText().c_str()), 0);
     EXPECT_EQ(line.GetLineState(), VeskCommLine::kConnected);
     EXPECT_STREQ(line.GetPeerAddressText(), "127.0.0.1");
@@ -145,7 +145,7 @@ TEST_F(Line, NotifiedConnectByNameAndByAddress) {
     m_lookups.clear();
     m_events.clear();
     LoopbackPeer peer;
-    VeskCommLine line(&m_window, &m_security, 1);
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
     ConnectNotified(line, peer, host);
     EXPECT_TRUE(line.IsNotificationMode());
 
@@ -164,7 +164,7 @@ TEST_F(Line, NotifiedConnectByNameAndByAddress) {
 
 TEST_F(Line, LookupErrorInTheHighWordKeepsTheLineResolving) {
   LoopbackPeer peer;
-  VeskCommLine line(&m_window, &m_security, 1);
+  VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
   line.StartLineNotification();
   ASSERT_EQ(line.LineConnect("localhost", peer.PortText().c_str()), 0);
   EXPECT_EQ(line.DoClusterNotification(MAKELONG(0, WSAHOST_NOT_FOUND)), WSAHOST_NOT_FOUND);
@@ -181,14 +181,14 @@ TEST_F(Line, RefusedAndUnreachableConnects) {
   }
   const std::string port = std::to_string(closedPort);
 
-  VeskCommLine blocking(&m_window, &m_security, 1);
+  VeskCommLine blocking(&m_window, &m_security, VeskDate::Brazilian);
   EXPECT_EQ(blocking.LineConnect("127.0.0.1", port.c_str()), WSAECONNREFUSED);
   EXPECT_EQ(blocking.GetLineState(), VeskCommLine::kIdle);
   // Multicast is never a TCP destination: refused locally, nothing leaves the machine.
   EXPECT_EQ(blocking.LineConnect("224.0.0.1", "23"), WSAENETUNREACH);
   EXPECT_EQ(blocking.GetLineState(), VeskCommLine::kIdle);
 
-  VeskCommLine notified(&m_window, &m_security, 1);
+  VeskCommLine notified(&m_window, &m_security, VeskDate::Brazilian);
   notified.StartLineNotification();
   const int result = notified.LineConnect("127.0.0.1", port.c_str());
   if (result == 0) {
@@ -220,7 +220,7 @@ TEST_F(Line, PortTextIsReadLikeAtol) {
       {std::to_string(65536 + peer.Port()), peer.Port()},
   };
   for (const Row& row : rows) {
-    VeskCommLine line(&m_window, &m_security, 1);
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
     const int result = line.LineConnect("127.0.0.1", row.text.c_str());
     EXPECT_EQ(ntohs(line.GetPeerAddress().GetPort()), row.port) << "'" << row.text << "'";
     EXPECT_STREQ(line.GetPortText(), row.text.c_str());
@@ -235,7 +235,7 @@ TEST_F(Line, PortTextIsReadLikeAtol) {
 }
 
 TEST_F(Line, OverlongHostOrPortIsRefusedNotCut) {
-  VeskCommLine line(&m_window, &m_security, 1);
+  VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
   const std::string host255(255, 'h');
   const std::string host256(256, 'h');
   const std::string port32(32, '1');
@@ -246,7 +246,7 @@ TEST_F(Line, OverlongHostOrPortIsRefusedNotCut) {
   EXPECT_STREQ(line.GetHostNameText(), "");
   // 255 characters fit. A notified line without a window cannot start its lookup,
   // so the name is stored and nothing is looked up.
-  VeskCommLine windowless(nullptr, &m_security, 1);
+  VeskCommLine windowless(nullptr, &m_security, VeskDate::Brazilian);
   windowless.StartLineNotification();
   EXPECT_EQ(windowless.LineConnect(host255.c_str(), "23"), WSAEINVAL);
   EXPECT_EQ(std::string(windowless.GetHostNameText()), host255);
@@ -257,7 +257,7 @@ TEST_F(Line, OverlongHostOrPortIsRefusedNotCut) {
 TEST_F(Line, PeerThatStopsReadingStillGetsEveryByteInOrder) {
   LoopbackPeer peer;
   peer.SetSmallReceiveBuffer();
-  VeskCommLine line(&m_window, &m_security, 1);
+  VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
   ConnectNotified(line, peer, "127.0.0.1");
 
   constexpr std::size_t kTotal = 8 * 1024 * 1024;
@@ -284,7 +284,7 @@ TEST_F(Line, PeerThatStopsReadingStillGetsEveryByteInOrder) {
 
 TEST_F(Line, UrgentDataBothWays) {
   LoopbackPeer peer;
-  VeskCommLine line(&m_window, &m_security, 1);
+  VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
   ConnectNotified(line, peer, "localhost");
 
   char urgent[] = "U";
@@ -304,7 +304,7 @@ TEST_F(Line, UrgentDataBothWays) {
 
 TEST_F(Line, PeerCloseIsTheCloseEventAndMakesTheLineIdle) {
   LoopbackPeer peer;
-  VeskCommLine line(&m_window, &m_security, 1);
+  VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
   ConnectNotified(line, peer, "127.0.0.1");
   ASSERT_TRUE(peer.Send("bye"));
   peer.CloseConnection();
@@ -334,14 +334,14 @@ TEST_F(Line, LineNotificationTable) {
       {1 | 2, 0, VeskCommLine::kConnecting},
   };
   for (const Row& row : rows) {
-    LineProbe line(&m_window, &m_security, 1);
+    LineProbe line(&m_window, &m_security, VeskDate::Brazilian);
     line.ForceState(VeskCommLine::kConnecting);
     EXPECT_EQ(line.DoLineNotification(row.event), row.result) << "event " << row.event;
     EXPECT_EQ(line.GetLineState(), row.stateAfter) << "event " << row.event;
   }
   // The connect event connects from any state; the close event idles from any.
   for (int state : {0, 1, 3, 4, 5, 8}) {
-    LineProbe line(&m_window, &m_security, 1);
+    LineProbe line(&m_window, &m_security, VeskDate::Brazilian);
     line.ForceState(state);
     EXPECT_EQ(line.DoLineNotification(16), 16);
     EXPECT_EQ(line.GetLineState(), VeskCommLine::kConnected) << "from " << state;
@@ -354,12 +354,12 @@ TEST_F(Line, LineNotificationTable) {
 TEST_F(Line, DisconnectTable) {
   // Idle: 7000, nothing touched.
   {
-    VeskCommLine line(&m_window, &m_security, 1);
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
     EXPECT_EQ(line.LineDisconnect(), VeskCommLine::kWrongState);
   }
   // Resolving: the lookup is cancelled and never reported.
   {
-    VeskCommLine line(&m_window, &m_security, 1);
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
     line.StartLineNotification();
     ASSERT_EQ(line.LineConnect("localhost", "23"), 0);
     EXPECT_EQ(line.LineDisconnect(), 0);
@@ -371,7 +371,7 @@ TEST_F(Line, DisconnectTable) {
   // Connecting: the connect under way is abandoned.
   {
     LoopbackPeer peer;
-    VeskCommLine line(&m_window, &m_security, 1);
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
     line.StartLineNotification();
     ASSERT_EQ(line.LineConnect("127.0.0.1", peer.PortText().c_str()), 0);
     ASSERT_EQ(line.GetLineState(), VeskCommLine::kConnecting);
@@ -382,14 +382,14 @@ TEST_F(Line, DisconnectTable) {
   // Connected, blocking.
   {
     LoopbackPeer peer;
-    VeskCommLine line(&m_window, &m_security, 1);
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
     ASSERT_EQ(line.LineConnect("127.0.0.1", peer.PortText().c_str()), 0);
     EXPECT_EQ(line.LineDisconnect(), 0);
     EXPECT_EQ(line.GetLineState(), VeskCommLine::kIdle);
   }
   // The SSL states without an SSL connection: nothing to shut down, idle, 0.
   for (int state : {4, 5, 8}) {
-    LineProbe line(&m_window, &m_security, 1);
+    LineProbe line(&m_window, &m_security, VeskDate::Brazilian);
     line.ForceState(state);
     EXPECT_EQ(line.LineDisconnect(), 0) << state;
     EXPECT_EQ(line.GetLineState(), VeskCommLine::kIdle) << state;
@@ -402,7 +402,7 @@ TEST_F(Line, WrongStateAnswersWithAndWithoutTheBox) {
   // Sending: a box in every state without a connection, idle included.
   for (int state : {0, 1, 4, 8}) {
     m_app.Presenter().ClearRecords();
-    LineProbe line(&m_window, &m_security, 1);
+    LineProbe line(&m_window, &m_security, VeskDate::Brazilian);
     line.ForceState(state);
     int count = 3;
     EXPECT_EQ(line.LineSendData(data, count, false), VeskCommLine::kWrongState) << state;
@@ -418,7 +418,7 @@ TEST_F(Line, WrongStateAnswersWithAndWithoutTheBox) {
   // Receiving: silent when idle, a box otherwise.
   for (int state : {0, 1, 4, 8}) {
     m_app.Presenter().ClearRecords();
-    LineProbe line(&m_window, &m_security, 1);
+    LineProbe line(&m_window, &m_security, VeskDate::Brazilian);
     line.ForceState(state);
     int count = 3;
     EXPECT_EQ(line.LineRecvData(data, count, false), VeskCommLine::kWrongState) << state;
@@ -435,7 +435,7 @@ TEST_F(Line, WrongStateAnswersWithAndWithoutTheBox) {
   // Connecting again.
   m_app.Presenter().ClearRecords();
   for (int state : {2, 3, 4, 5, 8}) {
-    LineProbe line(&m_window, &m_security, 1);
+    LineProbe line(&m_window, &m_security, VeskDate::Brazilian);
     line.ForceState(state);
     EXPECT_EQ(line.LineConnect("127.0.0.1", "23"), VeskCommLine::kWrongState) << state;
     line.ForceState(0);
@@ -444,7 +444,7 @@ TEST_F(Line, WrongStateAnswersWithAndWithoutTheBox) {
 }
 
 TEST_F(Line, SslOperationsWithoutAnSslConnection) {
-  VeskCommLine line(&m_window, &m_security, 1);
+  VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
   EXPECT_THROW(line.SSLLineConnect(117, true, false, true, nullptr, nullptr), VeskSecurityException);
   m_security.InitLibraries();
   EXPECT_EQ(line.SSLLineConnect(117, true, false, true, nullptr, nullptr), VeskCommLine::kWrongState);
@@ -456,14 +456,14 @@ TEST_F(Line, SslOperationsWithoutAnSslConnection) {
   EXPECT_EQ(line.GetServerCertificateError(), 1);
   EXPECT_FALSE(line.ShowSSLCertificate(nullptr));
   EXPECT_FALSE(line.UpdateCertVerifyOptions(true, true));
-  EXPECT_EQ(line.QueryCertificate(false, 2, 1), "");
+  EXPECT_EQ(line.QueryCertificate(false, 2, VeskDate::Brazilian), "");
   EXPECT_EQ(line.GetSecurityInfo(), "");
 }
 
 TEST_F(Line, DestructorDisconnectsQuietlyWhenThatWorks) {
   LoopbackPeer peer;
   {
-    VeskCommLine line(&m_window, &m_security, 1);
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
     ASSERT_EQ(line.LineConnect("localhost", peer.PortText().c_str()), 0);
     ASSERT_TRUE(peer.Accept());
   }
@@ -474,7 +474,7 @@ TEST_F(Line, DestructorDisconnectsQuietlyWhenThatWorks) {
 TEST_F(Line, DestructorShowsTheDisconnectErrorWhenCancellingFails) {
   {
     // Connecting without a socket: there is no call to cancel.
-    LineProbe line(&m_window, &m_security, 1);
+    LineProbe line(&m_window, &m_security, VeskDate::Brazilian);
     line.ForceState(VeskCommLine::kConnecting);
   }
   const auto boxes = Boxes();
