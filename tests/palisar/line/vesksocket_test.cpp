@@ -282,6 +282,32 @@ TEST_F(Line, PeerThatStopsReadingStillGetsEveryByteInOrder) {
   EXPECT_TRUE(received == sent) << "bytes arrived out of order or changed";
 }
 
+TEST_F(Line, BrokenConnectionWithKeptDataIsReportedNotTakenAsSent) {
+  LoopbackPeer peer;
+  peer.SetSmallReceiveBuffer();
+  VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
+  ConnectNotified(line, peer, "127.0.0.1");
+  std::string block(64 * 1024, 'z');
+  for (int i = 0; i < 64 && line.QueuedBytes() == 0; ++i) {
+    int count = static_cast<int>(block.size());
+    ASSERT_EQ(line.LineSendData(block.data(), count, false), 0);
+  }
+  ASSERT_GT(line.QueuedBytes(), 0u);
+  // The peer goes away with a reset, its unread data discarded.
+  linger abort{1, 0};
+  ::setsockopt(peer.Connection(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  peer.CloseConnection();
+  m_events.clear();
+  const int error = WaitForEvent(FD_CLOSE);
+  EXPECT_GT(error, 0) << "the close event carries the failure";
+  EXPECT_EQ(line.QueuedBytes(), 0u);
+  int count = 4;
+  const int result = line.LineSendData(block.data(), count, false);
+  EXPECT_NE(result, 0);
+  EXPECT_GE(result, 10000);
+  EXPECT_FALSE(line.GetSendDone());
+}
+
 TEST_F(Line, UrgentDataBothWays) {
   LoopbackPeer peer;
   VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
