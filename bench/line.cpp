@@ -46,10 +46,12 @@ int PlainConnect(int port) {
   return fd;
 }
 
-// The far end: reads everything until the close, or sends kTotal bytes.
-void Drain(int fd) {
+// The far end: reads everything until the close (counting it), or sends kTotal bytes.
+void Drain(int fd, std::size_t* got) {
   std::vector<char> buffer(kBlock);
-  while (::recv(fd, buffer.data(), buffer.size(), 0) > 0) {
+  *got = 0;
+  for (ssize_t n; (n = ::recv(fd, buffer.data(), buffer.size(), 0)) > 0;) {
+    *got += static_cast<std::size_t>(n);
   }
   ::close(fd);
 }
@@ -85,12 +87,14 @@ void BM_PlainSend(benchmark::State& state) {
   for (auto _ : state) {
     Listener listener;
     const int fd = PlainConnect(listener.port);
-    std::thread far(Drain, listener.Accept());
+    std::size_t got = 0;
+    std::thread far(Drain, listener.Accept(), &got);
     for (std::size_t sent = 0; sent < kTotal; sent += kBlock) {
       ::send(fd, block.data(), block.size(), MSG_NOSIGNAL);  // blocking: sends the whole block
     }
     ::close(fd);
     far.join();
+    if (got != kTotal) state.SkipWithError("short transfer");
   }
   Finish(state, kTotal);
 }
@@ -102,13 +106,15 @@ void BM_LineSend(benchmark::State& state) {
     Listener listener;
     VeskCommLine line(&host.window, &host.security, VeskDate::Brazilian);
     line.LineConnect("127.0.0.1", std::to_string(listener.port).c_str());
-    std::thread far(Drain, listener.Accept());
+    std::size_t got = 0;
+    std::thread far(Drain, listener.Accept(), &got);
     for (std::size_t sent = 0; sent < kTotal; sent += kBlock) {
       int count = kBlock;
       line.LineSendData(block.data(), count, false);
     }
     line.LineDisconnect();
     far.join();
+    if (got != kTotal) state.SkipWithError("short transfer");
   }
   Finish(state, kTotal);
 }
@@ -139,10 +145,12 @@ void BM_LineSendNotified(benchmark::State& state) {
     });
     line.StartLineNotification();
     line.LineConnect("127.0.0.1", std::to_string(listener.port).c_str());
-    std::thread far(Drain, listener.Accept());
+    std::size_t got = 0;
+    std::thread far(Drain, listener.Accept(), &got);
     host.app.Run();
     line.LineDisconnect();
     far.join();
+    if (got != kTotal) state.SkipWithError("short transfer");
   }
   Finish(state, kTotal);
 }
