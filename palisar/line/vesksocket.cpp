@@ -2,10 +2,8 @@
 #include "palisar/line/vesksocket.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
-#include <sys/socket.h>
 
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -127,9 +128,8 @@ int TStreamSocket::Connect(const TINetSocketAddress& peer) {
   int result;
   {
     BlockingCall call(m_blockingCalls, !IsNotifying());
-    do {
-      result = ::connect(m_handle, reinterpret_cast<const sockaddr*>(&raw), sizeof raw);
-    } while (result != 0 && errno == EINTR && !IsNotifying());
+    result = ::connect(m_handle, reinterpret_cast<const sockaddr*>(&raw), sizeof raw);
+    if (result != 0 && errno == EINTR && !IsNotifying()) result = FinishInterruptedConnect();
   }
   if (result == 0) {
     if (IsNotifying()) {
@@ -147,6 +147,20 @@ int TStreamSocket::Connect(const TINetSocketAddress& peer) {
     m_notifier->WatchWrite(true);
   }
   return Fail(WsaFromErrno(error));
+}
+
+int TStreamSocket::FinishInterruptedConnect() {
+  // A signal does not stop the connect itself, and calling connect again would
+  // only say it is under way: wait for its end and read its outcome.
+  pollfd watch{m_handle, POLLOUT, 0};
+  while (::poll(&watch, 1, -1) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return -1;
+  errno = error;
+  return error == 0 ? 0 : -1;
 }
 
 int TStreamSocket::Read(char* data, int& count, int flags) {

@@ -118,6 +118,8 @@ class VESK_PLATFORM_EXPORT TStreamSocket {
   };
 
   int Fail(int wsaError);
+  // A blocking connect interrupted by a signal: 0, or -1 with errno set.
+  int FinishInterruptedConnect();
   void Keep(const char* data, std::size_t size, int flags);
   // Sends kept data until it is gone or the socket would block; 0 or the error.
   int Flush();
