@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""A local HTTP server for download tests: serves a folder on 127.0.0.1 with a few special paths.
+
+Usage: httpserver.py ROOT. Prints the port on the first line of stdout, then serves
+until stdin closes (the test ends) or five minutes pass, whichever comes first.
+
+  /<path>            the file ROOT/<path> with its length; 404 when missing
+  /redirect/<path>   302 to /<path> (a relative Location)
+  /nolength/<path>   the file without Content-Length; the end of data is the close
+  /slow/<path>       the file with its length, 4 KiB every 20 ms
+"""
+import http.server
+import os
+import select
+import sys
+import threading
+import time
+
+LIFETIME_SECONDS = 300
+SLOW_CHUNK = 4096
+SLOW_DELAY = 0.02
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def _file(self, rest):
+        path = os.path.join(self.directory, rest)
+        if not os.path.isfile(path):
+            self.send_error(404)
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def do_GET(self):
+        if self.path.startswith("/redirect/"):
+            self.send_response(302)
+            self.send_header("Location", "/" + self.path[len("/redirect/"):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        for prefix in ("/nolength/", "/slow/"):
+            if self.path.startswith(prefix):
+                data = self._file(self.path[len(prefix):])
+                if data is None:
+                    return
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                if prefix == "/slow/":
+                    self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.close_connection = True
+                try:
+                    if prefix == "/slow/":
+                        for start in range(0, len(data), SLOW_CHUNK):
+                            self.wfile.write(data[start:start + SLOW_CHUNK])
+                            self.wfile.flush()
+                            time.sleep(SLOW_DELAY)
+                    else:
+                        self.wfile.write(data)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass
+                return
+        super().do_GET()
+
+
+def main():
+    root = sys.argv[1]
+    handler = lambda *a, **k: Handler(*a, directory=root, **k)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
+    deadline = time.monotonic() + LIFETIME_SECONDS
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([sys.stdin], [], [], 1.0)
+        if ready and not os.read(sys.stdin.fileno(), 4096):
+            break
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
