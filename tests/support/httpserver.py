@@ -8,6 +8,7 @@ until stdin closes (the test ends) or five minutes pass, whichever comes first.
   /redirect/<path>   302 to /<path> (a relative Location)
   /nolength/<path>   the file without Content-Length; the end of data is the close
   /slow/<path>       the file with its length, 4 KiB every 20 ms
+  /hang/<path>       the file, after twenty seconds of silence
 """
 import http.server
 import os
@@ -19,6 +20,7 @@ import time
 LIFETIME_SECONDS = 300
 SLOW_CHUNK = 4096
 SLOW_DELAY = 0.02
+HANG_SECONDS = 20
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -34,6 +36,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return f.read()
 
     def do_GET(self):
+        if self.path.startswith("/hang/"):
+            time.sleep(HANG_SECONDS)
+            self.path = "/" + self.path[len("/hang/"):]
         if self.path.startswith("/redirect/"):
             self.send_response(302)
             self.send_header("Location", "/" + self.path[len("/redirect/"):])

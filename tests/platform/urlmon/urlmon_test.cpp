@@ -298,6 +298,19 @@ TEST_F(UrlDownload, AbortFromProgressStopsMidTransferAndLeavesNoPartialFile) {
   EXPECT_EQ(Names(m_out.Path()), std::vector<std::string>{"kept.bin"});
 }
 
+TEST_F(UrlDownload, AbortIsHeardWhileThePeerIsSilent) {
+  // The server answers only after twenty seconds; the last stage is reported again
+  // meanwhile, so the abort answer ends the wait long before that.
+  RecordingCallback callback;
+  callback.abortWhen = [&callback](const Stage&) { return callback.stages.size() > 2; };
+  const std::string target = m_out / "got.bin";
+  EXPECT_EQ(URLDownloadToFileA(nullptr, m_server.Url("hang/data.bin").c_str(), target.c_str(), 0, &callback),
+            E_ABORT);
+  ASSERT_EQ(callback.stages.size(), 3u);
+  EXPECT_EQ(callback.stages[2].code, BINDSTATUS_CONNECTING);
+  EXPECT_TRUE(Names(m_out.Path()).empty());
+}
+
 TEST_F(UrlDownload, RefusedStartFetchesNothing) {
   RecordingCallback callback;
   callback.startAnswer = E_FAIL;
