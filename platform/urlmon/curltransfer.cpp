@@ -1,17 +1,17 @@
 // One libcurl transfer of a URL into a descriptor, with its stages reported to the status callback.
-#include "platform/urlmon/curltransfer_p.h"
-
 #include <curl/curl.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 
+#include "platform/urlmon/curltransfer_p.h"
 #include "platform/urlmon/widetext_p.h"
 #include "platform/winapi/tfile.h"
 
@@ -47,7 +47,15 @@ using CurlStringPtr = std::unique_ptr<char, CurlStringDeleter>;
 
 bool g_hasLdap = false;
 
-Outcome Aborted() { return {E_ABORT, "The download was aborted"}; }
+Outcome Aborted() {
+  return {E_ABORT, "The download was aborted"};
+}
+
+// Read only after CurlReady, which sets g_hasLdap.
+bool IsServedScheme(const std::string& scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "file" ||
+         (scheme == "ldap" && g_hasLdap);
+}
 
 ULONG Clamp32(unsigned long long value) {
   return static_cast<ULONG>(std::min<unsigned long long>(value, std::numeric_limits<ULONG>::max()));
@@ -95,11 +103,6 @@ bool CurlReady(std::string& reason) {
   return false;
 }
 
-bool IsServedScheme(const std::string& scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "file" ||
-         (scheme == "ldap" && g_hasLdap);
-}
-
 bool ParseServedUrl(const std::string& url, std::string& scheme, std::string& host) {
   std::string reason;
   if (!CurlReady(reason)) return false;
@@ -107,7 +110,8 @@ bool ParseServedUrl(const std::string& url, std::string& scheme, std::string& ho
   if (!handle) return false;
   // Schemes libcurl does not know are let through the parser so that the answer
   // for them comes from IsServedScheme alone.
-  if (::curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+  if (::curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+      CURLUE_OK)
     return false;
   char* part = nullptr;
   if (::curl_url_get(handle.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK) return false;
@@ -190,19 +194,24 @@ bool CurlTransfer::BeginData(void* curl) {
   if (!m_cacheName.empty() && !Report(BINDSTATUS_CACHEFILENAMEAVAILABLE, 0, m_cacheName))
     return false;
   curl_off_t length = -1;
-  if (curl && ::curl_easy_getinfo(static_cast<CURL*>(curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                                  &length) == CURLE_OK && length > 0)
+  if (curl &&
+      ::curl_easy_getinfo(static_cast<CURL*>(curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+          CURLE_OK &&
+      length > 0)
     m_total = Clamp32(static_cast<unsigned long long>(length));
   return Report(BINDSTATUS_BEGINDOWNLOADDATA, 0, m_url);
 }
 
 void CurlTransfer::NoteHeader(void* curl, const char* line, std::size_t size) {
   std::string_view header(line, size);
-  while (!header.empty() && (header.back() == '\n' || header.back() == '\r')) header.remove_suffix(1);
+  while (!header.empty() && (header.back() == '\n' || header.back() == '\r'))
+    header.remove_suffix(1);
   if (header.starts_with("HTTP/")) {
     // "HTTP/1.1 302 Found" or "HTTP/2 302": a new response begins.
     const std::size_t space = header.find(' ');
-    m_httpStatus = space == std::string_view::npos ? 0 : std::atoi(std::string(header.substr(space + 1)).c_str());
+    m_httpStatus = space == std::string_view::npos
+                       ? 0
+                       : std::atoi(std::string(header.substr(space + 1)).c_str());
     m_location.clear();
     return;
   }
@@ -210,7 +219,8 @@ void CurlTransfer::NoteHeader(void* curl, const char* line, std::size_t size) {
   if (header.size() > kLocation.size() &&
       ::strncasecmp(header.data(), kLocation.data(), kLocation.size()) == 0) {
     header.remove_prefix(kLocation.size());
-    while (!header.empty() && (header.front() == ' ' || header.front() == '\t')) header.remove_prefix(1);
+    while (!header.empty() && (header.front() == ' ' || header.front() == '\t'))
+      header.remove_prefix(1);
     m_location = header;
     return;
   }
@@ -220,7 +230,8 @@ void CurlTransfer::NoteHeader(void* curl, const char* line, std::size_t size) {
   std::string target = m_location;
   char* current = nullptr;
   CurlUrlPtr resolver(::curl_url());
-  if (resolver && ::curl_easy_getinfo(static_cast<CURL*>(curl), CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK &&
+  if (resolver &&
+      ::curl_easy_getinfo(static_cast<CURL*>(curl), CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK &&
       current && ::curl_url_set(resolver.get(), CURLUPART_URL, current, 0) == CURLUE_OK &&
       ::curl_url_set(resolver.get(), CURLUPART_URL, m_location.c_str(), 0) == CURLUE_OK) {
     char* resolved = nullptr;
@@ -235,7 +246,8 @@ Outcome CurlTransfer::Run(int fd, const std::string& cacheName) {
   std::string reason;
   if (!CurlReady(reason)) return {E_FAIL, reason};
   std::string scheme, host;
-  if (!ParseServedUrl(m_url, scheme, host)) return {INET_E_INVALID_URL, "The URL is not valid: " + m_url};
+  if (!ParseServedUrl(m_url, scheme, host))
+    return {INET_E_INVALID_URL, "The URL is not valid: " + m_url};
   CurlEasyPtr curl(::curl_easy_init());
   if (!curl) return {E_OUTOFMEMORY, "Cannot start a libcurl transfer"};
   m_fd = fd;
@@ -297,8 +309,7 @@ Outcome CurlTransfer::Run(int fd, const std::string& cacheName) {
   if ((!m_dataReported || m_reportedBytes != m_received) &&
       !Report(BINDSTATUS_DOWNLOADINGDATA, Clamp32(m_received), m_url))
     return Aborted();
-  if (!Report(BINDSTATUS_ENDDOWNLOADDATA, Clamp32(m_received), m_url))
-    return Aborted();
+  if (!Report(BINDSTATUS_ENDDOWNLOADDATA, Clamp32(m_received), m_url)) return Aborted();
   return {};
 }
 

@@ -13,12 +13,10 @@ namespace detail {
 // it cannot start.
 bool CurlReady(std::string& reason);
 
-// The schemes the downloads serve: http, https, ftp, file, and ldap when this
-// libcurl was built with it. Redirects may only lead to http, https and ftp.
-bool IsServedScheme(const std::string& scheme);
-
 // The scheme and host of an absolute URL (UTF-8), checked by libcurl's parser;
-// false when the URL is not one the downloads serve.
+// false when the URL is not one the downloads serve: http, https, ftp, file, and
+// ldap when this libcurl was built with it. (Redirects may only lead to http,
+// https and ftp.)
 bool ParseServedUrl(const std::string& url, std::string& scheme, std::string& host);
 
 // Contract: Run blocks until the transfer ends. It reports, through callback (may

@@ -1,6 +1,4 @@
 // Where downloaded bytes go: a temporary file renamed over the target, and the cache's file names.
-#include "platform/urlmon/downloadtarget_p.h"
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -13,6 +11,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/urlmon/downloadtarget_p.h"
 #include "platform/winapi/fileapi.h"
 
 namespace detail {
@@ -106,7 +105,8 @@ Outcome MakeFolders(const std::string& path) {
       return FileFailure(errno, "Cannot create the cache folder", part);
   }
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return FileFailure(errno, "Cannot use the cache folder", path);
+  if (::stat(path.c_str(), &info) != 0)
+    return FileFailure(errno, "Cannot use the cache folder", path);
   if (!S_ISDIR(info.st_mode)) return FileFailure(ENOTDIR, "Cannot use the cache folder", path);
   return {};
 }
@@ -139,7 +139,8 @@ std::string LastSegment(const std::string& url) {
 Outcome CacheFileFor(const std::string& url, std::string& path) {
   const std::string base = CacheBase();
   if (base.empty())
-    return {E_FAIL, "Cannot find the cache folder: neither XDG_CACHE_HOME nor a home folder is set"};
+    return {E_FAIL,
+            "Cannot find the cache folder: neither XDG_CACHE_HOME nor a home folder is set"};
   const std::string folder = base + "/vesk";
   Outcome made = MakeFolders(folder);
   if (!made.Ok()) return made;

@@ -47,7 +47,9 @@ class Binding final {
 
 // The URL handed to libcurl: the callers' texts are Windows-1252, URLs on the
 // wire are UTF-8.
-std::string WireUrl(LPCSTR url) { return Cp1252ToUtf8(url); }
+std::string WireUrl(LPCSTR url) {
+  return Cp1252ToUtf8(url);
+}
 
 detail::Outcome CheckUrl(LPCSTR url) {
   std::string scheme, host;
@@ -96,7 +98,8 @@ HRESULT URLDownloadToCacheFileA(LPUNKNOWN, LPCSTR url, LPSTR fileName, DWORD siz
   if (!binding.Start()) return binding.Finish(kNotStarted);
   detail::Outcome outcome = CheckUrl(url);
   std::string cacheName;
-  if (outcome.Ok() && !fileName) outcome = {E_INVALIDARG, "No buffer was given for the cache file name"};
+  if (outcome.Ok() && !fileName)
+    outcome = {E_INVALIDARG, "No buffer was given for the cache file name"};
   if (outcome.Ok()) outcome = detail::CacheFileFor(WireUrl(url), cacheName);
   if (outcome.Ok() && cacheName.size() >= size)
     outcome = {E_OUTOFMEMORY, "The buffer for the cache file name holds " + std::to_string(size) +
@@ -107,4 +110,6 @@ HRESULT URLDownloadToCacheFileA(LPUNKNOWN, LPCSTR url, LPSTR fileName, DWORD siz
   return binding.Finish(outcome);
 }
 
-std::string URLDownloadErrorText() { return g_errorText; }
+std::string URLDownloadErrorText() {
+  return g_errorText;
+}

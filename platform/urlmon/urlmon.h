@@ -1,4 +1,4 @@
-// The platform's URL download service: validation, download to a file or to the cache, status callback.
+// The platform's URL download service: URL check, download to a file or to the cache.
 #pragma once
 
 #include <string>
@@ -41,8 +41,8 @@ enum BINDSTATUS : ULONG {
 };
 
 // {79EAC9C1-BAF9-11CE-828C-00AA004BA90B}
-inline constexpr IID IID_IBindStatusCallback = {0x79EAC9C1, 0xBAF9, 0x11CE,
-                                                {0x82, 0x8C, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B}};
+inline constexpr IID IID_IBindStatusCallback = {
+    0x79EAC9C1, 0xBAF9, 0x11CE, {0x82, 0x8C, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B}};
 
 // What the caller may ask of a binding; the downloads here read nothing from it.
 struct BINDINFO {

@@ -1,6 +1,5 @@
 // Conversions between the downloads' narrow texts and the callback's wide texts.
 #include "platform/urlmon/widetext_p.h"
-
 #include "platform/winapi/codepage.h"
 
 namespace detail {

@@ -1,6 +1,5 @@
 // The URL download service against a local HTTP server: bytes, stages, failures, abort and cache.
 #include "platform/urlmon/urlmon.h"
-#include "platform/winapi/fileapi.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -15,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/winapi/fileapi.h"
 #include "tests/support/localhttpserver.h"
 #include "tests/support/scratchdir.h"
 
@@ -195,7 +195,9 @@ TEST_F(UrlDownload, WritesTheExactBytesAndReportsEachStage) {
     SCOPED_TRACE(c.path);
     const std::string target = m_out / "got.bin";
     RecordingCallback callback;
-    ASSERT_EQ(URLDownloadToFileA(nullptr, m_server.Url(c.path).c_str(), target.c_str(), 0, &callback), S_OK)
+    ASSERT_EQ(
+        URLDownloadToFileA(nullptr, m_server.Url(c.path).c_str(), target.c_str(), 0, &callback),
+        S_OK)
         << URLDownloadErrorText();
     EXPECT_EQ(ReadFile(target), c.size ? m_data : "");
     EXPECT_EQ(Names(m_out.Path()), std::vector<std::string>{"got.bin"});
@@ -224,8 +226,8 @@ TEST_F(UrlDownload, WritesTheExactBytesAndReportsEachStage) {
 TEST_F(UrlDownload, FollowsARedirectAndReportsItsTarget) {
   const std::string target = m_out / "got.bin";
   RecordingCallback callback;
-  ASSERT_EQ(URLDownloadToFileA(nullptr, m_server.Url("redirect/data.bin").c_str(), target.c_str(), 0,
-                               &callback),
+  ASSERT_EQ(URLDownloadToFileA(nullptr, m_server.Url("redirect/data.bin").c_str(), target.c_str(),
+                               0, &callback),
             S_OK)
       << URLDownloadErrorText();
   EXPECT_EQ(ReadFile(target), m_data);
@@ -275,9 +277,11 @@ TEST_F(UrlDownload, FailuresSayWhyAndKeepTheEarlierFile) {
 TEST_F(UrlDownload, UnwritableTargetFolderFailsBeforeFetching) {
   RecordingCallback callback;
   const std::string target = m_out / "no-such-folder/got.bin";
-  EXPECT_EQ(URLDownloadToFileA(nullptr, m_server.Url("data.bin").c_str(), target.c_str(), 0, &callback),
-            E_FAIL);
-  EXPECT_NE(URLDownloadErrorText().find("no-such-folder"), std::string::npos) << URLDownloadErrorText();
+  EXPECT_EQ(
+      URLDownloadToFileA(nullptr, m_server.Url("data.bin").c_str(), target.c_str(), 0, &callback),
+      E_FAIL);
+  EXPECT_NE(URLDownloadErrorText().find("no-such-folder"), std::string::npos)
+      << URLDownloadErrorText();
   EXPECT_EQ(callback.Find(BINDSTATUS_FINDINGRESOURCE), nullptr);
 }
 
@@ -286,8 +290,11 @@ TEST_F(UrlDownload, AbortFromProgressStopsMidTransferAndLeavesNoPartialFile) {
   m_out.Write("kept.bin", "earlier");
   const std::string target = m_out / "kept.bin";
   RecordingCallback callback;
-  callback.abortWhen = [](const Stage& s) { return s.code == BINDSTATUS_DOWNLOADINGDATA && s.progress > 0; };
-  EXPECT_EQ(URLDownloadToFileA(nullptr, m_server.Url("slow/big.bin").c_str(), target.c_str(), 0, &callback),
+  callback.abortWhen = [](const Stage& s) {
+    return s.code == BINDSTATUS_DOWNLOADINGDATA && s.progress > 0;
+  };
+  EXPECT_EQ(URLDownloadToFileA(nullptr, m_server.Url("slow/big.bin").c_str(), target.c_str(), 0,
+                               &callback),
             E_ABORT);
   EXPECT_FALSE(URLDownloadErrorText().empty());
   EXPECT_EQ(callback.stopResult, E_ABORT);
@@ -304,7 +311,8 @@ TEST_F(UrlDownload, AbortIsHeardWhileThePeerIsSilent) {
   RecordingCallback callback;
   callback.abortWhen = [&callback](const Stage&) { return callback.stages.size() > 2; };
   const std::string target = m_out / "got.bin";
-  EXPECT_EQ(URLDownloadToFileA(nullptr, m_server.Url("hang/data.bin").c_str(), target.c_str(), 0, &callback),
+  EXPECT_EQ(URLDownloadToFileA(nullptr, m_server.Url("hang/data.bin").c_str(), target.c_str(), 0,
+                               &callback),
             E_ABORT);
   ASSERT_EQ(callback.stages.size(), 3u);
   EXPECT_EQ(callback.stages[2].code, BINDSTATUS_CONNECTING);
@@ -315,8 +323,9 @@ TEST_F(UrlDownload, RefusedStartFetchesNothing) {
   RecordingCallback callback;
   callback.startAnswer = E_FAIL;
   const std::string target = m_out / "got.bin";
-  EXPECT_EQ(URLDownloadToFileA(nullptr, m_server.Url("data.bin").c_str(), target.c_str(), 0, &callback),
-            E_ABORT);
+  EXPECT_EQ(
+      URLDownloadToFileA(nullptr, m_server.Url("data.bin").c_str(), target.c_str(), 0, &callback),
+      E_ABORT);
   EXPECT_TRUE(callback.stages.empty());
   EXPECT_TRUE(Names(m_out.Path()).empty());
   EXPECT_EQ(callback.refs, 0);
@@ -326,7 +335,8 @@ TEST_F(UrlDownload, ReadsAFileUrl) {
   const std::string target = m_out / "copy.bin";
   const std::string source = m_site / "data.bin";
   RecordingCallback callback;
-  ASSERT_EQ(URLDownloadToFileA(nullptr, ("file://" + source).c_str(), target.c_str(), 0, &callback), S_OK)
+  ASSERT_EQ(URLDownloadToFileA(nullptr, ("file://" + source).c_str(), target.c_str(), 0, &callback),
+            S_OK)
       << URLDownloadErrorText();
   EXPECT_EQ(ReadFile(target), m_data);
   EXPECT_EQ(callback.Codes(), (std::vector<ULONG>{1, 4, 5, 6}));
@@ -337,7 +347,9 @@ TEST_F(UrlDownload, ReadsAFileUrl) {
 TEST_F(UrlDownload, AcceptsBackslashesInTheTargetPath) {
   std::string target = m_out / "got.bin";
   std::replace(target.begin(), target.end(), '/', '\\');
-  ASSERT_EQ(URLDownloadToFileA(nullptr, m_server.Url("data.bin").c_str(), target.c_str(), 0, nullptr), S_OK)
+  ASSERT_EQ(
+      URLDownloadToFileA(nullptr, m_server.Url("data.bin").c_str(), target.c_str(), 0, nullptr),
+      S_OK)
       << URLDownloadErrorText();
   EXPECT_EQ(ReadFile(m_out / "got.bin"), m_data);
 }
@@ -366,7 +378,8 @@ TEST_F(UrlDownload, CacheModeFillsTheBufferAndAnnouncesTheName) {
   CacheHome home(cache.Path());
   char name[MAX_PATH] = "";
   RecordingCallback callback;
-  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, m_server.Url("data.bin").c_str(), name, MAX_PATH, 0, &callback),
+  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, m_server.Url("data.bin").c_str(), name, MAX_PATH, 0,
+                                    &callback),
             S_OK)
       << URLDownloadErrorText();
   const std::string cached = name;
@@ -378,9 +391,13 @@ TEST_F(UrlDownload, CacheModeFillsTheBufferAndAnnouncesTheName) {
 
   // The same URL lands in the same file; another URL in another.
   char again[MAX_PATH] = "";
-  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, m_server.Url("data.bin").c_str(), again, MAX_PATH, 0, nullptr), S_OK);
+  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, m_server.Url("data.bin").c_str(), again, MAX_PATH, 0,
+                                    nullptr),
+            S_OK);
   EXPECT_EQ(std::string(again), cached);
-  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, m_server.Url("empty.bin").c_str(), again, MAX_PATH, 0, nullptr), S_OK);
+  ASSERT_EQ(URLDownloadToCacheFileA(nullptr, m_server.Url("empty.bin").c_str(), again, MAX_PATH, 0,
+                                    nullptr),
+            S_OK);
   EXPECT_NE(std::string(again), cached);
   EXPECT_EQ(Names(cache / "vesk").size(), 2u);
 }
@@ -390,7 +407,8 @@ TEST_F(UrlDownload, CacheModeRefusesASmallBufferBeforeFetching) {
   CacheHome home(cache.Path());
   char name[8] = "";
   RecordingCallback callback;
-  EXPECT_EQ(URLDownloadToCacheFileA(nullptr, m_server.Url("data.bin").c_str(), name, sizeof name, 0, &callback),
+  EXPECT_EQ(URLDownloadToCacheFileA(nullptr, m_server.Url("data.bin").c_str(), name, sizeof name, 0,
+                                    &callback),
             E_OUTOFMEMORY);
   EXPECT_FALSE(URLDownloadErrorText().empty());
   EXPECT_TRUE(callback.stages.empty());
@@ -407,7 +425,8 @@ TEST_F(UrlDownload, RunsOnSeveralThreadsAtOnceWithTheirOwnErrorTexts) {
       // The last thread asks for a missing file; the others must not see its failure.
       const std::string path = i == kThreads - 1 ? "missing.bin" : "data.bin";
       const std::string target = m_out / ("got" + std::to_string(i));
-      results[i] = URLDownloadToFileA(nullptr, m_server.Url(path).c_str(), target.c_str(), 0, nullptr);
+      results[i] =
+          URLDownloadToFileA(nullptr, m_server.Url(path).c_str(), target.c_str(), 0, nullptr);
       texts[i] = URLDownloadErrorText();
     });
   }
