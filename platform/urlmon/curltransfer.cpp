@@ -239,6 +239,7 @@ void CurlTransfer::NoteHeader(void* curl, const char* line, std::size_t size) {
       target = CurlStringPtr(resolved).get();
   }
   m_location.clear();
+  m_redirected = true;
   Report(BINDSTATUS_REDIRECTING, 0, target);
 }
 
@@ -299,7 +300,11 @@ Outcome CurlTransfer::Run(int fd, const std::string& cacheName) {
   if (code != CURLE_OK) {
     long status = 0;
     ::curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    return {ResultFor(code, status), errorText[0] ? errorText : ::curl_easy_strerror(code)};
+    // A scheme refused after a redirect is the redirect's fault, not the caller's URL's.
+    const HRESULT result = code == CURLE_UNSUPPORTED_PROTOCOL && m_redirected
+                               ? INET_E_REDIRECT_FAILED
+                               : ResultFor(code, status);
+    return {result, errorText[0] ? errorText : ::curl_easy_strerror(code)};
   }
   // An empty body never reached the write function.
   if (!m_dataStarted) {

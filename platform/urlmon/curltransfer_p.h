@@ -60,6 +60,7 @@ class CurlTransfer final {
   std::chrono::steady_clock::time_point m_lastReport;
   int m_httpStatus = 0;
   std::string m_location;
+  bool m_redirected = false;
 };
 
 }  // namespace detail

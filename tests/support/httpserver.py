@@ -6,6 +6,7 @@ until stdin closes (the test ends) or five minutes pass, whichever comes first.
 
   /<path>            the file ROOT/<path> with its length; 404 when missing
   /redirect/<path>   302 to /<path> (a relative Location)
+  /goto/<url>        302 to <url> as given
   /nolength/<path>   the file without Content-Length; the end of data is the close
   /slow/<path>       the file with its length, 4 KiB every 20 ms
   /hang/<path>       the file, after twenty seconds of silence
@@ -35,16 +36,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with open(path, "rb") as f:
             return f.read()
 
+    def _redirect(self, location):
+        self.send_response(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
     def do_GET(self):
         if self.path.startswith("/hang/"):
             time.sleep(HANG_SECONDS)
             self.path = "/" + self.path[len("/hang/"):]
-        if self.path.startswith("/redirect/"):
-            self.send_response(302)
-            self.send_header("Location", "/" + self.path[len("/redirect/"):])
-            self.send_header("Content-Length", "0")
-            self.end_headers()
-            return
+        for prefix, lead in (("/redirect/", "/"), ("/goto/", "")):
+            if self.path.startswith(prefix):
+                self._redirect(lead + self.path[len(prefix):])
+                return
         for prefix in ("/nolength/", "/slow/"):
             if self.path.startswith(prefix):
                 data = self._file(self.path[len(prefix):])

@@ -255,6 +255,8 @@ TEST_F(UrlDownload, FailuresSayWhyAndKeepTheEarlierFile) {
       {refused, INET_E_CANNOT_CONNECT, "", true},
       {m_server.Url("missing.bin"), INET_E_OBJECT_NOT_FOUND, "404", true},
       {missingFile, INET_E_OBJECT_NOT_FOUND, "", true},
+      // A server must not lead a download to a local file.
+      {m_server.Url("goto/file://" + (m_site / "data.bin")), INET_E_REDIRECT_FAILED, "", true},
   };
   const std::string target = m_out / "kept.bin";
   m_out.Write("kept.bin", "earlier");
