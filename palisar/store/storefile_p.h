@@ -1,0 +1,41 @@
+// Store files: path mapping and the write-to-temporary-then-rename rule.
+//
+// A save writes a temporary file in the target's folder, flushes it to disk and
+// renames it over the target only when every element was written; on failure the
+// temporary file is removed and the earlier target stays whole. Folders are made
+// as needed. Errors are codes in the older packed layout (system library, fopen).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "palisar/crypto/openssl.h"
+#include "palisar/crypto/opensslptr.h"
+
+namespace palisar::detail {
+
+// Turns the stored folder texts' backslashes into slashes.
+std::string NativePath(std::string path);
+
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(std::string target);
+  ~ReplacingFile();  // removes the temporary file unless committed
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Makes the folders and the temporary file; 0 or a packed system error.
+  unsigned long Open();
+  // The BIO to write to; valid after a successful Open.
+  BIO* Bio() const { return m_bio.get(); }
+  // Flushes, syncs and renames over the target; 0 or a packed system error.
+  unsigned long Commit();
+
+ private:
+  std::string m_target;
+  std::string m_temp;
+  palisar::crypto::BioPtr m_bio;
+  bool m_committed = false;
+};
+
+}  // namespace palisar::detail

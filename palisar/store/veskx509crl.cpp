@@ -1,0 +1,133 @@
+// Revocation lists on disk: one folder per issuer, DER or PEM files of several lists.
+#include <ctime>
+#include <string>
+
+#include "palisar/crypto/opensslptr.h"
+#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/x509glue.h"
+#include "palisar/store/storefile_p.h"
+#include "palisar/store/veskx509util.h"
+#include "palisar/x509/veskx509cert.h"
+
+namespace crypto = palisar::crypto;
+
+namespace {
+
+constexpr int kNoStartLine = 108;
+constexpr int kUnableToGetCrl = X509_V_ERR_UNABLE_TO_GET_CRL;  // 3
+constexpr unsigned long kCheckFlags = X509_V_FLAG_USE_CHECK_TIME | X509_V_FLAG_CRL_CHECK;  // 6
+
+}  // namespace
+
+bool VeskX509Util::GetCRLFileName(std::string source, std::string& name) {
+  name = source;
+  size_t cut = source.rfind('\\');
+  if (cut == std::string::npos) cut = source.rfind('/');
+  if (cut != std::string::npos) name = source.substr(cut + 1);
+  if (name.empty()) return false;
+  return true;
+}
+
+unsigned long VeskX509Util::LoadCRLStack(const char* fileName, X509_NAME* issuer, STACK_OF(X509_CRL)** out) {
+  std::string folder = CrlFolder();
+  if (folder.empty()) return kNoDirectory;
+  std::string path = folder + "/";
+  if (issuer) path += IssuerHash(issuer) + "/";
+  path += palisar::detail::NativePath(fileName ? fileName : "");
+  crypto::ClearErrors();
+  crypto::BioPtr bio(::BIO_new_file(path.c_str(), "rb"));
+  if (!bio) return crypto::GetFirstError();
+  if (!out || !*out) return crypto::kOwnError;
+  int count = 0;
+  bool pem = false;
+  for (;;) {
+    crypto::X509CrlPtr crl(pem ? ::PEM_read_bio_X509_CRL(bio.get(), nullptr, nullptr, nullptr)
+                               : ::d2i_X509_CRL_bio(bio.get(), nullptr));
+    if (!crl && !pem && count == 0 && !BIO_eof(bio.get())) {
+      // Not DER: read the file again from its start as PEM, once.
+      pem = true;
+      BIO_reset(bio.get());
+      crypto::ClearErrors();
+      continue;
+    }
+    if (!crl) break;
+    sk_X509_CRL_push(*out, crl.release());  // the stack's owner now holds it
+    ++count;
+  }
+  unsigned long error = crypto::PeekFirstError();
+  bool atEnd = BIO_eof(bio.get());
+  if (count >= 1 && (crypto::ErrorReason(error) == kNoStartLine || atEnd)) return 0;
+  if (error == 0 && count == 0) return crypto::PackError(ERR_LIB_PEM, 109, kNoStartLine);
+  return error;
+}
+
+unsigned long VeskX509Util::SaveCRLStack(const char* fileName, STACK_OF(X509_CRL)** stack) {
+  std::string folder = CrlFolder();
+  if (folder.empty()) return kNoDirectory;
+  STACK_OF(X509_CRL)* crls = stack ? *stack : nullptr;
+  X509_CRL* first = crls && sk_X509_CRL_num(crls) > 0 ? sk_X509_CRL_value(crls, 0) : nullptr;
+  if (!first) return kEmptyCrlStack;
+  std::string path = folder + "/" + IssuerHash(::X509_CRL_get_issuer(first)) + "/" +
+                     palisar::detail::NativePath(fileName ? fileName : "");
+  crypto::ClearErrors();
+  palisar::detail::ReplacingFile file(path);
+  if (unsigned long error = file.Open()) return error;
+  for (int i = 0; i < sk_X509_CRL_num(crls); ++i) {
+    X509_CRL* crl = sk_X509_CRL_value(crls, i);
+    if (!crl) {
+      crypto::PushOwnError(__func__, __LINE__);
+      return kEmptySlot;
+    }
+    if (::i2d_X509_CRL_bio(file.Bio(), crl) != 1) return crypto::PeekFirstError();
+  }
+  return file.Commit();
+}
+
+bool VeskX509Util::LoadCertificateCRLs(X509_STORE_CTX* ctx) {
+  if (!ctx) return false;
+  X509* cert = ::X509_STORE_CTX_get0_cert(ctx);
+  crypto::X509CrlStackPtr crls(sk_X509_CRL_new_null());
+  STACK_OF(X509_CRL)* stack = crls.get();  // appended to by every load below
+  VeskX509Certificate wrapper(m_parent, cert, m_security, nullptr, false, false, false);
+  VeskX509CRLDistPoints* points = cert ? wrapper.getDistributionPoints() : nullptr;
+  if (!points || points->getCount() <= 0) {
+    ::X509_STORE_CTX_set_error(ctx, kUnableToGetCrl);
+    return false;
+  }
+  int total = 0;
+  bool loaded = false;
+  for (int p = 0; p < points->getCount(); ++p) {
+    VeskX509CRLDistPoint* point = points->getDistPoint(p);
+    VeskX509DistPointName* pointName = point ? point->getName() : nullptr;
+    VeskX509Names* names = pointName ? pointName->getFullName() : nullptr;
+    for (int n = 0; names && n < names->getCount(); ++n) {
+      VeskX509Name* name = names->getName(n);
+      std::string fileName;
+      if (!name || !GetCRLFileName(name->getValue(), fileName)) continue;
+      unsigned long result = LoadCRLStack(fileName.c_str(), ::X509_get_issuer_name(cert), &stack);
+      if (result != 0) {
+        size_t cut = fileName.rfind('/');
+        if (cut == std::string::npos) cut = fileName.rfind('\\');
+        if (cut != std::string::npos) {
+          fileName = fileName.substr(cut + 1);
+          result = LoadCRLStack(fileName.c_str(), nullptr, &stack);
+        }
+      }
+      loaded = false;
+      if (result == 0 && sk_X509_CRL_num(crls.get()) > 0) {
+        total += sk_X509_CRL_num(crls.get());
+        loaded = true;
+      }
+    }
+  }
+  if (total == 0 || !loaded) {
+    ::X509_STORE_CTX_set_error(ctx, kUnableToGetCrl);
+    return false;
+  }
+  crypto::SetContextCrls(ctx, crls.release());  // the context owns the lists now
+  // The check time is now: the lists' times are UTC, as is time().
+  ::X509_STORE_CTX_set_time(ctx, 0, std::time(nullptr));
+  ::X509_STORE_CTX_set_flags(ctx, kCheckFlags);
+  crypto::ClearErrors();
+  return true;
+}

@@ -1,0 +1,94 @@
+// The certificate database on disk and the revocation lists of each issuer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "palisar/crypto/openssl.h"
+#include "palisar/export.h"
+#include "palisar/x509/veskx509object.h"
+
+class TWindow;
+class VeskMsgs;
+class VeskUseSecurity;
+
+// Reads and writes the four category files, puts together the authority list of
+// every verification and builds verified paths; keeps each issuer's revocation
+// lists. Results are 0, an OpenSSL code in the older packed layout, or one of the
+// store's own codes below.
+class PALISAR_EXPORT VeskX509Util : public VeskX509Object {
+ public:
+  // Category folders (catalogue ids of their texts).
+  static constexpr int kPersonal = 22090;
+  static constexpr int kOther = 22091;
+  static constexpr int kIntermediateCAs = 22092;
+  static constexpr int kTrustedCAs = 22093;
+  static constexpr int kCertFileName = 22094;
+  static constexpr int kCrlFolder = 22099;
+
+  // The application directory (or a key file) is not available.
+  static constexpr unsigned long kNoDirectory = 0x80000000UL;
+  // A stack to be saved holds an empty slot.
+  static constexpr unsigned long kEmptySlot = 0x80000044UL;
+  // A revocation-list stack to be saved is empty.
+  static constexpr unsigned long kEmptyCrlStack = 0x8007007AUL;
+
+  // Throws VeskSecurityException without an initialised security context. parent
+  // (may be null) owns the message boxes; neither pointer is owned.
+  VeskX509Util(TWindow* parent, VeskUseSecurity* security);
+  ~VeskX509Util() override;
+  VeskX509Util(const VeskX509Util&) = delete;
+  VeskX509Util& operator=(const VeskX509Util&) = delete;
+
+  const char* GetClassNameA() const override { return "VeskX509Util"; }
+
+  // Reads category folderId into *out (which must exist; emptied first, its
+  // elements dropped without being freed). With accepted, keeps only the
+  // certificates whose verified path (against authorities) holds an issuer named
+  // in accepted, or, without a path, whose own issuer is named there. A file
+  // without any certificate is the no-start-line error. The caller owns what is read.
+  unsigned long LoadCertificatesStack(int folderId, STACK_OF(X509)** out, STACK_OF(X509_NAME)* accepted,
+                                      STACK_OF(X509)* authorities);
+  // Writes *stack to category folderId as PEM, in order. The file is replaced only
+  // when everything was written: a failed save leaves the earlier file whole.
+  unsigned long SaveCertificatesStack(int folderId, STACK_OF(X509)** stack);
+  // The trusted roots in file order followed by the intermediates; a missing
+  // intermediate file is ignored, a missing or empty root file is not. Frees a
+  // stack already in *out; the caller owns the new one and its certificates.
+  unsigned long LoadCACertificatesStack(STACK_OF(X509)** out);
+  // Verifies a copy of cert against authorities (trusted as given). Success: 0 and
+  // *out := the path, leaf first (caller owns it and a reference to each element).
+  // Otherwise the verification error; 50 without authorities.
+  int GetCertificateChain(X509* cert, STACK_OF(X509)** out, STACK_OF(X509)* authorities);
+
+  // The last piece of a distribution-point text (after the last backslash, else
+  // the last slash); false and "" when that piece is empty.
+  bool GetCRLFileName(std::string source, std::string& name);
+  // Appends the CRLs of a DER or PEM file of the crls folder (below issuer's hash
+  // folder when issuer is given) to *out (which must exist).
+  unsigned long LoadCRLStack(const char* fileName, X509_NAME* issuer, STACK_OF(X509_CRL)** out);
+  // Writes every CRL of *stack as DER into the folder of the first list's issuer.
+  // The file is replaced only when everything was written.
+  unsigned long SaveCRLStack(const char* fileName, STACK_OF(X509_CRL)** stack);
+  // Loads the CRLs named by the distribution points of ctx's certificate into ctx
+  // (which owns them from then on), sets the check time to now and the flags
+  // "use check time" and "check CRLs". False, with error 3 in ctx, when no list
+  // could be had.
+  bool LoadCertificateCRLs(X509_STORE_CTX* ctx);
+
+  // The file of a category ("" when the application directory is not available;
+  // the user has then been told).
+  std::string CategoryFile(int folderId);
+  // The crls folder ("" as above).
+  std::string CrlFolder();
+  // Lower-case hex of the issuer-name hash that names an issuer's CRL folder.
+  static std::string IssuerHash(const X509_NAME* name);
+
+ private:
+  bool ApplicationDirectory(std::string& dir);
+  std::string Text(int id);
+
+  TWindow* m_parent;
+  VeskUseSecurity* m_security;
+  std::unique_ptr<VeskMsgs> m_msgs;
+};
