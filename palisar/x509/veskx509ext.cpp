@@ -302,8 +302,9 @@ const unsigned char* VeskX509PublicKey::getKey() {
 
 int VeskX509PublicKey::getKeyLength() const {
   if (!m_key) return -1;
+  const unsigned char* bytes = nullptr;  // OpenSSL fills the length only with the bytes
   int length = 0;
-  ::X509_PUBKEY_get0_param(nullptr, nullptr, &length, nullptr, m_key);
+  ::X509_PUBKEY_get0_param(nullptr, &bytes, &length, nullptr, m_key);
   return length;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -168,8 +169,8 @@ CrlPtr MakeCrl(const Issued& issuer, long lastUpdate, long nextUpdate,
 }
 
 std::vector<unsigned char> AllNamesDer() {
-  GENERAL_NAMES* names = ::sk_GENERAL_NAME_new_null();
-  auto add = [names](GENERAL_NAME* n) { Check(::sk_GENERAL_NAME_push(names, n) > 0, "push name"); };
+  GENERAL_NAMES* names = sk_GENERAL_NAME_new_null();
+  auto add = [names](GENERAL_NAME* n) { Check(sk_GENERAL_NAME_push(names, n) > 0, "push name"); };
   auto ia5 = [](const char* text) {
     ASN1_IA5STRING* s = ::ASN1_IA5STRING_new();
     ::ASN1_STRING_set(s, text, -1);
@@ -194,7 +195,9 @@ std::vector<unsigned char> AllNamesDer() {
   simple(GEN_DNS, ia5("host.example.org"));
   {
     ASN1_STRING* x400 = ::ASN1_STRING_type_new(V_ASN1_SEQUENCE);
-    const unsigned char body[] = {0x30, 0x00};
+    // OpenSSL writes a SEQUENCE-typed string verbatim, implicit tag included: an
+    // empty ORAddress under the name's [3] tag.
+    const unsigned char body[] = {0xA3, 0x00};
     ::ASN1_STRING_set(x400, body, sizeof body);
     simple(GEN_X400, x400);
   }
@@ -233,6 +236,19 @@ std::vector<unsigned char> AllNamesDer() {
   std::vector<unsigned char> out(der, der + length);
   ::OPENSSL_free(der);
   ::GENERAL_NAMES_free(names);
+  return out;
+}
+
+std::vector<unsigned char> UsagePeriodDer(long notBefore, long notAfter) {
+  PKEY_USAGE_PERIOD* period = ::PKEY_USAGE_PERIOD_new();
+  period->notBefore = ::ASN1_GENERALIZEDTIME_adj(nullptr, ::time(nullptr), 0, notBefore);
+  period->notAfter = ::ASN1_GENERALIZEDTIME_adj(nullptr, ::time(nullptr), 0, notAfter);
+  unsigned char* der = nullptr;
+  int length = ::i2d_PKEY_USAGE_PERIOD(period, &der);
+  Check(length > 0, "encode usage period");
+  std::vector<unsigned char> out(der, der + length);
+  ::OPENSSL_free(der);
+  ::PKEY_USAGE_PERIOD_free(period);
   return out;
 }
 

@@ -72,8 +72,11 @@ CertSpec LeafSpec(const std::string& cn);
 CrlPtr MakeCrl(const Issued& issuer, long lastUpdate, long nextUpdate,
                const std::vector<std::vector<unsigned char>>& revoked = {});
 
-// DER of a GENERAL_NAMES extension value holding every general-name type.
+// DER of a GENERAL_NAMES extension value holding every general-name type, in
+// order: other name, e-mail, DNS, X.400, directory, EDI, URI, IPv4, IPv6, RID.
 std::vector<unsigned char> AllNamesDer();
+// DER of a private-key usage period (times in seconds from now).
+std::vector<unsigned char> UsagePeriodDer(long notBefore, long notAfter);
 
 // Files. Each aborts on failure; folders are created.
 void WritePemCerts(const std::string& path, const std::vector<X509*>& certs);
