@@ -34,7 +34,8 @@ struct CertSpec {
   // Subject entries in order, as (short name, value); a CN alone when empty.
   std::vector<std::pair<std::string, std::string>> subject;
   std::string cn = "Test";
-  // Serial bytes, big-endian; {1} when empty. A leading byte >= 0x80 makes a negative serial.
+  // Serial magnitude bytes, big-endian; {1} when empty. A leading byte >= 0x80
+  // makes the serial negative (-magnitude).
   std::vector<unsigned char> serial;
   long notBefore = -3600;   // seconds from now
   long notAfter = 86400;    // seconds from now
