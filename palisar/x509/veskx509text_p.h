@@ -1,0 +1,16 @@
+// A certificate as plain text: every field, extension, the status and the path,
+// labelled with catalogue texts. The command-line tool prints it; the checks of
+// outside certificates walk every getter through it.
+#pragma once
+
+#include <string>
+
+class VeskX509Certificate;
+
+namespace palisar::detail {
+
+// Reads every getter and every extension wrapper of cert. dateFormat as the
+// dates are printed (1 Brazilian, 2 U.S. English). Texts are Windows-1252.
+std::string CertificateText(VeskX509Certificate& cert, int dateFormat);
+
+}  // namespace palisar::detail
