@@ -6,6 +6,7 @@
 #include "palisar/crypto/sslerrors.h"
 #include "palisar/crypto/x509glue.h"
 #include "palisar/store/storefile_p.h"
+#include "palisar/store/storeread_p.h"
 #include "palisar/store/veskx509util.h"
 #include "palisar/x509/veskx509cert.h"
 
@@ -38,24 +39,28 @@ unsigned long VeskX509Util::LoadCRLStack(const char* fileName, X509_NAME* issuer
   crypto::BioPtr bio(::BIO_new_file(path.c_str(), "rb"));
   if (!bio) return crypto::GetFirstError();
   if (!out || !*out) return crypto::kOwnError;
+  return palisar::detail::ReadCrls(bio.get(), *out);
+}
+
+unsigned long palisar::detail::ReadCrls(BIO* bio, STACK_OF(X509_CRL)* out) {
   int count = 0;
   bool pem = false;
   for (;;) {
-    crypto::X509CrlPtr crl(pem ? ::PEM_read_bio_X509_CRL(bio.get(), nullptr, nullptr, nullptr)
-                               : ::d2i_X509_CRL_bio(bio.get(), nullptr));
-    if (!crl && !pem && count == 0 && !BIO_eof(bio.get())) {
-      // Not DER: read the file again from its start as PEM, once.
+    crypto::X509CrlPtr crl(pem ? ::PEM_read_bio_X509_CRL(bio, nullptr, nullptr, nullptr)
+                               : ::d2i_X509_CRL_bio(bio, nullptr));
+    if (!crl && !pem && count == 0 && !BIO_eof(bio)) {
+      // Not DER: read the input again from its start as PEM, once.
       pem = true;
-      BIO_reset(bio.get());
+      BIO_reset(bio);
       crypto::ClearErrors();
       continue;
     }
     if (!crl) break;
-    sk_X509_CRL_push(*out, crl.release());  // the stack's owner now holds it
+    sk_X509_CRL_push(out, crl.release());  // the stack's owner now holds it
     ++count;
   }
   unsigned long error = crypto::PeekFirstError();
-  bool atEnd = BIO_eof(bio.get());
+  bool atEnd = BIO_eof(bio);
   if (count >= 1 && (crypto::ErrorReason(error) == kNoStartLine || atEnd)) return 0;
   if (error == 0 && count == 0) return crypto::PackError(ERR_LIB_PEM, 109, kNoStartLine);
   return error;

@@ -1,7 +1,9 @@
 // The certificate database: the four category files, the authority list and verified paths.
 #include "palisar/store/veskx509util.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "palisar/crypto/opensslptr.h"
@@ -11,6 +13,7 @@
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/store/appdir_p.h"
 #include "palisar/store/storefile_p.h"
+#include "palisar/store/storeread_p.h"
 #include "quenor/base/veskmsgs.h"
 
 namespace crypto = palisar::crypto;
@@ -23,6 +26,7 @@ constexpr int kNoStartLine = 108;
 constexpr int kInternalErrorText = 22557;
 constexpr int kAdminCaption = 22521;
 constexpr int kApplicationVerificationError = 50;
+constexpr unsigned long kNoStartLineCode = palisar::crypto::PackError(ERR_LIB_PEM, 109, kNoStartLine);
 
 }  // namespace
 
@@ -75,35 +79,42 @@ unsigned long VeskX509Util::LoadCertificatesStack(int folderId, STACK_OF(X509)**
   if (!bio) return crypto::GetFirstError();
   if (!out || !*out) return crypto::kOwnError;
   sk_X509_zero(*out);
-  int count = 0;
-  for (;;) {
-    crypto::X509Ptr cert(::PEM_read_bio_X509_AUX(bio.get(), nullptr, nullptr, nullptr));
-    if (!cert) break;
-    bool accept = !accepted;
-    if (accepted) {
+  std::function<bool(X509*)> accept;
+  if (accepted) {
+    accept = [this, accepted, authorities](X509* cert) {
+      bool found = false;
       STACK_OF(X509)* path = nullptr;
-      if (GetCertificateChain(cert.get(), &path, authorities) == 0 && path) {
+      if (GetCertificateChain(cert, &path, authorities) == 0 && path) {
         crypto::X509StackPtr owned(path);
-        for (int i = 0; i < sk_X509_num(path) && !accept; ++i) {
-          accept = sk_X509_NAME_find(accepted, ::X509_get_issuer_name(sk_X509_value(path, i))) >= 0;
+        for (int i = 0; i < sk_X509_num(path) && !found; ++i) {
+          found = sk_X509_NAME_find(accepted, ::X509_get_issuer_name(sk_X509_value(path, i))) >= 0;
         }
       } else {
-        accept = sk_X509_NAME_find(accepted, ::X509_get_issuer_name(cert.get())) >= 0;
+        found = sk_X509_NAME_find(accepted, ::X509_get_issuer_name(cert)) >= 0;
       }
-      // A path that did not verify leaves its reasons queued; they are not this read's.
+      // A path that did not verify leaves its reasons queued; they are not the read's.
       crypto::ClearErrors();
-    }
-    if (!accept) continue;
-    sk_X509_push(*out, cert.release());  // the stack's owner now holds it
+      return found;
+    };
+  }
+  return palisar::detail::ReadCertificates(bio.get(), *out, accept);
+}
+
+unsigned long palisar::detail::ReadCertificates(BIO* bio, STACK_OF(X509)* out,
+                                               const std::function<bool(X509*)>& accept) {
+  int count = 0;
+  for (;;) {
+    crypto::X509Ptr cert(::PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr));
+    if (!cert) break;
+    if (accept && !accept(cert.get())) continue;
+    sk_X509_push(out, cert.release());  // the stack's owner now holds it
     ++count;
   }
   unsigned long error = crypto::PeekFirstError();
-  bool atEnd = BIO_eof(bio.get());
+  bool atEnd = BIO_eof(bio);
   if (count >= 1 && (crypto::ErrorReason(error) == kNoStartLine || atEnd)) return 0;
-  if (error == 0) {
-    // An empty file, or nothing accepted: nothing was queued for it.
-    return crypto::PackError(ERR_LIB_PEM, 109, kNoStartLine);
-  }
+  // Nothing read and nothing queued (nothing accepted, say): as for a file without a block.
+  if (error == 0) return kNoStartLineCode;
   return error;
 }
 

@@ -6,6 +6,7 @@
 #include <openssl/ec.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/provider.h>
 #include <openssl/rsa.h>
 
 #include <cstdio>
@@ -49,9 +50,18 @@ BIO* OpenForWrite(const std::string& path) {
   return bio;
 }
 
+// The test PKI holds its own reference on the default provider for the whole
+// process: a security context that unloads its providers must not take away the
+// algorithms the fixtures need.
+void KeepDefaultProvider() {
+  static OSSL_PROVIDER* provider = ::OSSL_PROVIDER_load(nullptr, "default");
+  Check(provider != nullptr, "default provider");
+}
+
 }  // namespace
 
 KeyPtr MakeKey(int rsaBits) {
+  KeepDefaultProvider();
   EVP_PKEY* key = rsaBits > 0 ? ::EVP_RSA_gen(static_cast<unsigned>(rsaBits)) : ::EVP_EC_gen("P-256");
   Check(key != nullptr, "key generation");
   return KeyPtr(key);
