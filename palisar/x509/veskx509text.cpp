@@ -1,12 +1,12 @@
 // The certificate's texts for the command-line tool and for walking every getter.
-#include "palisar/x509/veskx509text_p.h"
+#include "palisar/x509/veskx509text.h"
 
 #include <cstdio>
 
 #include "palisar/x509/veskx509.h"
 #include "quenor/base/veskmsgs.h"
 
-namespace palisar::detail {
+namespace palisar {
 namespace {
 
 std::string Catalogue(int id) {
@@ -223,4 +223,4 @@ std::string CertificateText(VeskX509Certificate& cert, int dateFormat) {
   return out;
 }
 
-}  // namespace palisar::detail
+}  // namespace palisar

@@ -3,6 +3,8 @@
 
 #include <string>
 
+class VeskUseSecurity;
+
 struct ConnectOptions {
   std::string host;
   std::string port;
@@ -17,3 +19,13 @@ int RunConnect(const ConnectOptions& options);
 
 // Prints what the sockets layer and the computer's name and address are.
 int RunNetInfo();
+
+// Prints the certificates of one category (personal, other, intermediate,
+// trusted) or of all four when category is empty. Exit code: 0, or 1 when a
+// category name is unknown or a file cannot be read (the reason is printed).
+int RunCertsList(VeskUseSecurity& security, const std::string& category);
+
+// Prints one certificate, verified against the stored authorities (and the
+// revocation lists when crl is set): from a PEM or DER file, or the index-th of
+// a category. Exit code 0, or 1 with the reason printed.
+int RunCertsShow(VeskUseSecurity& security, const std::string& fileOrCategory, int index, bool crl);

@@ -51,6 +51,19 @@ int main(int argc, char** argv) {
 
   CLI::App* netinfo = app.add_subcommand("netinfo", "print the sockets layer's and the computer's data");
 
+  CLI::App* certs = app.add_subcommand("certs", "the certificate database");
+  certs->require_subcommand(1);
+  std::string category;
+  CLI::App* certsList = certs->add_subcommand("list", "print the four certificate lists, or one");
+  certsList->add_option("CATEGORY", category, "personal, other, intermediate or trusted");
+  std::string source;
+  int index = 0;
+  bool crl = false;
+  CLI::App* certsShow = certs->add_subcommand("show", "print one certificate: fields, extensions, status, path");
+  certsShow->add_option("SOURCE", source, "a PEM or DER file, or a category")->required();
+  certsShow->add_option("INDEX", index, "the certificate's index in the category");
+  certsShow->add_flag("--crl", crl, "check the revocation lists too");
+
   CLI11_PARSE(app, argc, argv);
 
   TApplication application("palisar", std::make_unique<ConsolePresenter>());
@@ -58,8 +71,11 @@ int main(int argc, char** argv) {
   if (*connect) return RunConnect(connectOptions);
   if (*netinfo) return RunNetInfo();
 
-  std::printf("palisar %s\n", VESK_VERSION);
   VeskUseSecurity security(true, true);
+  if (*certsList) return RunCertsList(security, category);
+  if (*certsShow) return RunCertsShow(security, source, index, crl);
+
+  std::printf("palisar %s\n", VESK_VERSION);
   std::printf("security context: libraries %s, providers %s, lock table %d\n",
               security.LibrariesInited() ? "initialised" : "not initialised",
               security.ProvidersLoaded() ? "default+legacy" : "missing",

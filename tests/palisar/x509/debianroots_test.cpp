@@ -6,7 +6,7 @@
 
 #include "palisar/crypto/opensslptr.h"
 #include "palisar/x509/veskx509.h"
-#include "palisar/x509/veskx509text_p.h"
+#include "palisar/x509/veskx509text.h"
 #include "tests/palisar/x509/x509fixture.h"
 
 namespace {
@@ -28,7 +28,7 @@ TEST_F(DebianRoots, EveryRootAnswersEveryGetter) {
     ++count;
 
     VeskX509Certificate cert(nullptr, x509.get(), &m_security, nullptr, false, false, false);
-    std::string text = palisar::detail::CertificateText(cert, 1);
+    std::string text = palisar::CertificateText(cert, 1);
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(cert.getVersion(), 2);
     EXPECT_FALSE(cert.getSubjectDN().empty());

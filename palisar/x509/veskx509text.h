@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "palisar/export.h"
+
 class VeskX509Certificate;
 
-namespace palisar::detail {
+namespace palisar {
 
 // Reads every getter and every extension wrapper of cert. dateFormat as the
 // dates are printed (1 Brazilian, 2 U.S. English). Texts are Windows-1252.
-std::string CertificateText(VeskX509Certificate& cert, int dateFormat);
+PALISAR_EXPORT std::string CertificateText(VeskX509Certificate& cert, int dateFormat);
 
-}  // namespace palisar::detail
+}  // namespace palisar

@@ -1,0 +1,134 @@
+// palisar certs list/show: the certificate database as the administration dialog sees it.
+#include "tools/palisar/commands.h"
+
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "palisar/store/veskx509util.h"
+#include "palisar/x509/veskx509cert.h"
+#include "palisar/x509/veskx509text.h"
+#include "platform/winapi/codepage.h"
+#include "quenor/base/veskmsgs.h"
+
+namespace {
+
+// A category file that does not exist (system library, fopen, ENOENT).
+constexpr unsigned long kFileMissing = 0x02001002;
+
+struct Category {
+  const char* name;
+  int folderId;
+  int titleId;
+};
+
+constexpr std::array<Category, 4> kCategories = {{
+    {"personal", VeskX509Util::kPersonal, 22563},
+    {"other", VeskX509Util::kOther, 22564},
+    {"intermediate", VeskX509Util::kIntermediateCAs, 22565},
+    {"trusted", VeskX509Util::kTrustedCAs, 22566},
+}};
+
+const Category* FindCategory(const std::string& name) {
+  for (const Category& c : kCategories) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+std::string Text(int id) {
+  char text[512] = {};
+  VeskMsgs(nullptr).LoadStringA(id, text, sizeof text);
+  return Cp1252ToUtf8(text);
+}
+
+struct StackFree {
+  void operator()(STACK_OF(X509)* s) const { sk_X509_pop_free(s, ::X509_free); }
+};
+using Stack = std::unique_ptr<STACK_OF(X509), StackFree>;
+
+// Loads a category; prints the reason and answers null on failure.
+Stack Load(VeskUseSecurity& security, const Category& category) {
+  VeskX509Util util(nullptr, &security);
+  Stack stack(sk_X509_new_null());
+  STACK_OF(X509)* raw = stack.get();
+  unsigned long result = util.LoadCertificatesStack(category.folderId, &raw, nullptr, nullptr);
+  if (result != 0) {
+    std::printf("%s: %s: %s (code %08lX)\n", Text(category.titleId).c_str(),
+                util.CategoryFile(category.folderId).c_str(), Text(result == kFileMissing ? 22529 : 22557).c_str(),
+                result);
+    return nullptr;
+  }
+  return stack;
+}
+
+void PrintList(VeskUseSecurity& security, const Category& category, STACK_OF(X509)* stack) {
+  std::printf("%s (%d)\n", Text(category.titleId).c_str(), sk_X509_num(stack));
+  std::printf("  #  %-32s %-32s %s\n", Text(22530).c_str(), Text(22531).c_str(), Text(22533).c_str());
+  for (int i = 0; i < sk_X509_num(stack); ++i) {
+    VeskX509Certificate cert(nullptr, sk_X509_value(stack, i), &security, nullptr, false, false, false);
+    std::printf("%3d  %-32s %-32s %ld\n", i, Cp1252ToUtf8(cert.getSubjectCN()).c_str(),
+                Cp1252ToUtf8(cert.getIssuerCN()).c_str(), cert.getLongSerialNumber());
+  }
+}
+
+// A certificate from a PEM file (the first block) or a DER file.
+X509* ReadFile(const std::string& path) {
+  BIO* bio = ::BIO_new_file(path.c_str(), "rb");
+  if (!bio) return nullptr;
+  X509* cert = ::PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr);
+  if (!cert) {
+    BIO_reset(bio);
+    cert = ::d2i_X509_bio(bio, nullptr);
+  }
+  ::BIO_free(bio);
+  return cert;
+}
+
+}  // namespace
+
+int RunCertsList(VeskUseSecurity& security, const std::string& category) {
+  if (!category.empty() && !FindCategory(category)) {
+    std::printf("unknown category '%s' (personal, other, intermediate, trusted)\n", category.c_str());
+    return 1;
+  }
+  int rc = 0;
+  for (const Category& c : kCategories) {
+    if (!category.empty() && category != c.name) continue;
+    Stack stack = Load(security, c);
+    if (!stack) {
+      rc = 1;
+      continue;
+    }
+    PrintList(security, c, stack.get());
+  }
+  return rc;
+}
+
+int RunCertsShow(VeskUseSecurity& security, const std::string& fileOrCategory, int index, bool crl) {
+  std::unique_ptr<X509, void (*)(X509*)> owned(nullptr, ::X509_free);
+  Stack stack;
+  X509* x509 = nullptr;
+  if (const Category* category = FindCategory(fileOrCategory)) {
+    stack = Load(security, *category);
+    if (!stack) return 1;
+    if (index < 0 || index >= sk_X509_num(stack.get())) {
+      std::printf("%s: no certificate %d\n", Text(category->titleId).c_str(), index);
+      return 1;
+    }
+    x509 = sk_X509_value(stack.get(), index);
+  } else {
+    owned.reset(ReadFile(fileOrCategory));
+    if (!owned) {
+      std::printf("%s: %s\n", fileOrCategory.c_str(), Text(22529).c_str());
+      return 1;
+    }
+    x509 = owned.get();
+  }
+  VeskX509Certificate cert(nullptr, x509, &security, nullptr, true, crl, false);
+  std::printf("%s", Cp1252ToUtf8(palisar::CertificateText(cert, 1)).c_str());
+  return 0;
+}
