@@ -51,7 +51,7 @@ VeskX509Extension* VeskX509Extensions::getExtension(int index) {
   return m_current.get();
 }
 
-int VeskX509Extensions::getExtension(VeskX509Oid::X509OID id, VeskX509Extension** out) const {
+int VeskX509Extensions::getExtension(VeskX509Oid::X509OID id, VeskX509Extension** out) {
   if (out) *out = nullptr;
   if (!m_extensions) return 0;
   int index = ::X509v3_get_ext_by_NID(m_extensions, id, -1);
@@ -62,7 +62,7 @@ int VeskX509Extensions::getExtension(VeskX509Oid::X509OID id, VeskX509Extension*
   return length;
 }
 
-void* VeskX509Extensions::getExtension(VeskX509Oid::X509OID id) const {
+void* VeskX509Extensions::getExtension(VeskX509Oid::X509OID id) {
   if (!m_extensions || id <= 0) return nullptr;
   return ::X509V3_get_d2i(m_extensions, id, nullptr, nullptr);
 }

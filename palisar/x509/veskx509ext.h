@@ -65,10 +65,10 @@ class PALISAR_EXPORT VeskX509Extensions final : public VeskX509Object {
   VeskX509Extension* getExtension(int index);
   // Length of the first extension with that identifier (0 when there is none);
   // *out receives a new extension the caller deletes, or null.
-  int getExtension(VeskX509Oid::X509OID id, VeskX509Extension** out) const;
+  int getExtension(VeskX509Oid::X509OID id, VeskX509Extension** out);
   // The extension decoded by OpenSSL, owned by the caller (free it with the free
   // function of its type); null when absent, duplicated or undecodable.
-  void* getExtension(VeskX509Oid::X509OID id) const;
+  void* getExtension(VeskX509Oid::X509OID id);
   // Display id of the extension's identifier; 22137 for a bad index.
   int getExtensionResId(int index) const;
   bool IsExtensionPresent(VeskX509Oid::X509OID id) const;
