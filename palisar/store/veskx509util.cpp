@@ -11,9 +11,9 @@
 #include "palisar/crypto/x509glue.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
-#include "palisar/store/appdir_p.h"
 #include "palisar/store/storefile_p.h"
 #include "palisar/store/storeread_p.h"
+#include "quenor/base/veskdiskobject.h"
 #include "quenor/base/veskmsgs.h"
 
 namespace crypto = palisar::crypto;
@@ -45,9 +45,9 @@ std::string VeskX509Util::Text(int id) {
 }
 
 bool VeskX509Util::ApplicationDirectory(std::string& dir) {
-  std::string errorText;
-  if (palisar::detail::ApplicationDirectory(dir, errorText)) return true;
-  m_msgs->StrMessage(errorText.c_str(), kInternalErrorText, kAdminCaption, false);
+  VeskDiskObject disk;
+  if (disk.GetApplicationDirectory(dir) == 0) return true;
+  m_msgs->StrMessage(disk.GetErrorMessage().c_str(), kInternalErrorText, kAdminCaption, false);
   return false;
 }
 

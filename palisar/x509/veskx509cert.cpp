@@ -7,6 +7,7 @@
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/store/veskx509util.h"
+#include "quenor/base/veskutil.h"
 
 namespace crypto = palisar::crypto;
 
@@ -17,6 +18,7 @@ namespace {
 constexpr int kUnableToGetCrl = X509_V_ERR_UNABLE_TO_GET_CRL;  // 3
 constexpr int kCrlHasExpired = X509_V_ERR_CRL_HAS_EXPIRED;     // 12
 constexpr int kNameBufferSize = 256;
+constexpr int kSerialBytesPerLine = 18;
 
 // The bytes of a digest of the certificate and a 0 byte; empty when it cannot be had.
 std::vector<unsigned char> Digest(X509* cert, int nid) {
@@ -104,6 +106,14 @@ int VeskX509Certificate::CertVerifyCallBack(int /*ok*/, X509_STORE_CTX* ctx) {
 
 long VeskX509Certificate::getVersion() const { return m_cert ? ::X509_get_version(m_cert) : 0; }
 
+std::string VeskX509Certificate::getSerialNumber() const {
+  const ASN1_INTEGER* serial = m_cert ? ::X509_get0_serialNumber(m_cert) : nullptr;
+  if (!serial || ::ASN1_STRING_length(serial) <= 0) return {};
+  char noSeparator[] = "";
+  return VeskUtil::getHexPrintable(const_cast<unsigned char*>(::ASN1_STRING_get0_data(serial)),
+                                   ::ASN1_STRING_length(serial), kSerialBytesPerLine, noSeparator);
+}
+
 long VeskX509Certificate::getLongSerialNumber() const {
   if (!m_cert) return -1;
   const ASN1_INTEGER* serial = ::X509_get0_serialNumber(m_cert);
@@ -162,6 +172,16 @@ std::string VeskX509Certificate::getSubjectDN() const {
 }
 std::string VeskX509Certificate::getIssuerDN() const {
   return m_cert ? X509_NAME_one_entry_per_line(::X509_get_issuer_name(m_cert)) : std::string();
+}
+
+VeskDate* VeskX509Certificate::getNotBefore() {
+  if (!m_notBefore && m_cert) m_notBefore = std::make_unique<VeskDate>(::X509_get0_notBefore(m_cert));
+  return m_notBefore.get();
+}
+
+VeskDate* VeskX509Certificate::getNotAfter() {
+  if (!m_notAfter && m_cert) m_notAfter = std::make_unique<VeskDate>(::X509_get0_notAfter(m_cert));
+  return m_notAfter.get();
 }
 
 VeskX509Algorithm* VeskX509Certificate::getHashAlgorithm() {

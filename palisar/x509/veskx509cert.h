@@ -13,6 +13,7 @@
 #include "palisar/x509/veskx509object.h"
 #include "palisar/x509/veskx509oid.h"
 #include "palisar/x509/veskx509policy.h"
+#include "quenor/base/veskdate.h"
 
 class TWindow;
 class VeskUseSecurity;
@@ -48,6 +49,8 @@ class PALISAR_EXPORT VeskX509Certificate final : public VeskX509Object {
 
   X509* getX509() const { return m_cert; }
   long getVersion() const;
+  // The serial's content bytes in upper-case hexadecimal, 18 bytes a line.
+  std::string getSerialNumber() const;
   long getLongSerialNumber() const;
   // Owned by this object; null when the certificate has none.
   VeskX509Algorithm* getSignAlgorithm();
@@ -58,6 +61,9 @@ class PALISAR_EXPORT VeskX509Certificate final : public VeskX509Object {
   std::string getIssuerCN() const;
   std::string getSubjectDN() const;
   std::string getIssuerDN() const;
+  // The validity period's ends as stored (GMT), owned by this object; null without a certificate.
+  VeskDate* getNotBefore();
+  VeskDate* getNotAfter();
   // Always SHA-1 without a parameter.
   VeskX509Algorithm* getHashAlgorithm();
   // MD5 (4, 8: 16 bytes) or SHA-1 (64, 65: 20 bytes) of the certificate, then a 0
@@ -124,6 +130,8 @@ class PALISAR_EXPORT VeskX509Certificate final : public VeskX509Object {
   std::vector<unsigned char> m_signature;
   std::vector<unsigned char> m_sha1;
   std::vector<unsigned char> m_md5;
+  std::unique_ptr<VeskDate> m_notBefore;
+  std::unique_ptr<VeskDate> m_notAfter;
   Cached<VeskX509BasicConstraints> m_basicConstraints;
   Cached<VeskX509PKeyUsagePeriod> m_usagePeriod;
   Cached<VeskX509AuthKeyId> m_authKeyId;

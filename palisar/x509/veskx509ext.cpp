@@ -199,6 +199,18 @@ VeskX509PKeyUsagePeriod::VeskX509PKeyUsagePeriod(const PKEY_USAGE_PERIOD* period
 
 VeskX509PKeyUsagePeriod::~VeskX509PKeyUsagePeriod() = default;
 
+VeskDate* VeskX509PKeyUsagePeriod::getNotBefore() {
+  m_date.reset();
+  if (NotBeforeTime()) m_date = std::make_unique<VeskDate>(NotBeforeTime());
+  return m_date.get();
+}
+
+VeskDate* VeskX509PKeyUsagePeriod::getNotAfter() {
+  m_date.reset();
+  if (NotAfterTime()) m_date = std::make_unique<VeskDate>(NotAfterTime());
+  return m_date.get();
+}
+
 // --- VeskX509NetscapeCertType ---
 
 VeskX509NetscapeCertType::VeskX509NetscapeCertType(const ASN1_BIT_STRING* bits, bool critical)

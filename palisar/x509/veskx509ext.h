@@ -14,8 +14,7 @@
 #include "palisar/x509/veskx509name.h"
 #include "palisar/x509/veskx509object.h"
 #include "palisar/x509/veskx509oid.h"
-
-class VeskDate;
+#include "quenor/base/veskdate.h"
 
 // One raw extension: flags, the DER bytes of its value and its identifier, copied
 // when built.
@@ -218,6 +217,10 @@ class PALISAR_EXPORT VeskX509PKeyUsagePeriod final : public VeskX509Object {
   const char* GetClassNameA() const override { return "VeskX509PKeyUsagePeriod"; }
 
   bool IsPresent() const { return m_period != nullptr; }
+  // A new date from the period's time (as stored, GMT), owned by this object and
+  // replacing the date either getter gave before; null without a period or time.
+  VeskDate* getNotBefore();
+  VeskDate* getNotAfter();
   // The period's times as stored; null when absent.
   const ASN1_GENERALIZEDTIME* NotBeforeTime() const { return m_period ? m_period->notBefore : nullptr; }
   const ASN1_GENERALIZEDTIME* NotAfterTime() const { return m_period ? m_period->notAfter : nullptr; }
@@ -227,6 +230,7 @@ class PALISAR_EXPORT VeskX509PKeyUsagePeriod final : public VeskX509Object {
 
  private:
   const PKEY_USAGE_PERIOD* m_period;
+  std::unique_ptr<VeskDate> m_date;
   VeskX509Oid m_oid;
 };
 

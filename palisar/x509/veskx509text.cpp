@@ -43,8 +43,19 @@ void Names(std::string& out, VeskX509Names* names, const char* indent) {
   }
 }
 
+// Certificate times are kept as stored, in GMT.
+std::string Date(VeskDate* date, int format) {
+  return date ? date->getDateTime(static_cast<VeskDate::DateFormat>(format)) + " (GMT)" : std::string();
+}
+
+// The hexadecimal block without its final line end.
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 void ExtensionBody(std::string& out, VeskX509Certificate& cert, VeskX509Oid::X509OID id,
-                   const VeskX509Extension& raw) {
+                   const VeskX509Extension& raw, int format) {
   switch (id) {
     case VeskX509Oid::kBasicConstraints:
       if (auto* bc = cert.getBasicConstraints()) {
@@ -107,7 +118,8 @@ void ExtensionBody(std::string& out, VeskX509Certificate& cert, VeskX509Oid::X50
       return;
     case VeskX509Oid::kPrivateKeyUsagePeriod:
       if (auto* period = cert.getPKeyUsagePeriod()) {
-        (void)period;
+        if (VeskDate* from = period->getNotBefore()) out += "    " + Catalogue(22106) + ": " + Date(from, format) + "\n";
+        if (VeskDate* to = period->getNotAfter()) out += "    " + Catalogue(22107) + ": " + Date(to, format) + "\n";
       }
       return;
     case VeskX509Oid::kCertificatePolicies:
@@ -173,14 +185,14 @@ void ExtensionBody(std::string& out, VeskX509Certificate& cert, VeskX509Oid::X50
 }  // namespace
 
 std::string CertificateText(VeskX509Certificate& cert, int dateFormat) {
-  (void)dateFormat;
   std::string out;
   if (!cert.getX509()) {
     out += Catalogue(22311) + "\n";
     return out;
   }
   Line(out, 22101, "V" + std::to_string(cert.getVersion() + 1));
-  Line(out, 22102, std::to_string(cert.getLongSerialNumber()));
+  Line(out, 22102, Trimmed(cert.getSerialNumber()));
+  cert.getLongSerialNumber();
   if (VeskX509Algorithm* algorithm = cert.getSignAlgorithm()) {
     Line(out, 22103, algorithm->identifier.getLongName());
     algorithm->getParameterType();
@@ -189,6 +201,8 @@ std::string CertificateText(VeskX509Certificate& cert, int dateFormat) {
   Line(out, 22104, Hex(cert.getSignature(), cert.getSignatureLength()));
   Line(out, 22105, cert.getIssuerCN());
   out += cert.getIssuerDN();
+  Line(out, 22106, Date(cert.getNotBefore(), dateFormat));
+  Line(out, 22107, Date(cert.getNotAfter(), dateFormat));
   Line(out, 22108, cert.getSubjectCN());
   out += cert.getSubjectDN();
   if (VeskX509PublicKey* key = cert.getPublicKey()) {
@@ -208,7 +222,7 @@ std::string CertificateText(VeskX509Certificate& cert, int dateFormat) {
     VeskX509Oid* oid = raw->getOid();
     out += Catalogue(extensions->getExtensionResId(i)) + " [" + extensions->getExtensionDottedOid(i) + " - " +
            Catalogue(raw->critical ? 22371 : 22372) + "]\n";
-    ExtensionBody(out, cert, oid ? oid->getId() : VeskX509Oid::kNone, *raw);
+    ExtensionBody(out, cert, oid ? oid->getId() : VeskX509Oid::kNone, *raw, dateFormat);
     extensions->getExtensionOid(i);
   }
 

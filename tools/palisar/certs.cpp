@@ -67,11 +67,18 @@ Stack Load(VeskUseSecurity& security, const Category& category) {
 
 void PrintList(VeskUseSecurity& security, const Category& category, STACK_OF(X509)* stack) {
   std::printf("%s (%d)\n", Text(category.titleId).c_str(), sk_X509_num(stack));
-  std::printf("  #  %-32s %-32s %s\n", Text(22530).c_str(), Text(22531).c_str(), Text(22533).c_str());
+  std::printf("  #  %-32s %-32s %-10s %s\n", Text(22530).c_str(), Text(22531).c_str(), Text(22532).c_str(),
+              Text(22533).c_str());
   for (int i = 0; i < sk_X509_num(stack); ++i) {
     VeskX509Certificate cert(nullptr, sk_X509_value(stack, i), &security, nullptr, false, false, false);
-    std::printf("%3d  %-32s %-32s %ld\n", i, Cp1252ToUtf8(cert.getSubjectCN()).c_str(),
-                Cp1252ToUtf8(cert.getIssuerCN()).c_str(), cert.getLongSerialNumber());
+    std::string serial = cert.getSerialNumber();
+    // The list shows the serial on one line.
+    for (char& c : serial) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    std::printf("%3d  %-32s %-32s %-10s %s\n", i, Cp1252ToUtf8(cert.getSubjectCN()).c_str(),
+                Cp1252ToUtf8(cert.getIssuerCN()).c_str(), cert.getNotAfter()->getDate(VeskDate::Brazilian).c_str(),
+                serial.c_str());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "palisar/line/vesksecurityexception.h"
 #include "tests/palisar/x509/x509fixture.h"
@@ -65,6 +66,41 @@ TEST_F(CertificateObject, SerialNumbersOfEveryLength) {
     Issued c = vesktest::MakeCert(spec);
     EXPECT_EQ(Unverified(c.get()).getLongSerialNumber(), row.expected) << row.serial.size() << " bytes";
   }
+  // The full form however long: groups of four digits, 18 bytes a line.
+  CertSpec spec;
+  spec.serial = {0x01, 0x02, 0x03, 0x04, 0xAB};
+  Issued five = vesktest::MakeCert(spec);
+  EXPECT_EQ(Unverified(five.get()).getSerialNumber(), "0102 0304 AB\r\n");
+  spec.serial = std::vector<unsigned char>(20, 0x5A);
+  Issued twenty = vesktest::MakeCert(spec);
+  std::string text = Unverified(twenty.get()).getSerialNumber();
+  EXPECT_EQ(text.substr(text.size() - 9), "\r\n5A5A \r\n") << text;
+}
+
+TEST_F(CertificateObject, ValidityDatesAsStored) {
+  CertSpec spec;
+  spec.notBefore = -86400 * 40;
+  spec.notAfter = 86400 * 400;
+  spec.raw = {{NID_private_key_usage_period, false, vesktest::UsagePeriodDer(-86400 * 3, 86400 * 30)}};
+  Issued c = vesktest::MakeCert(spec);
+  VeskX509Certificate cert = Unverified(c.get());
+  auto expect = [](VeskDate* date, long offset) {
+    ASSERT_NE(date, nullptr);
+    time_t when = ::time(nullptr) + offset;
+    struct tm gmt {};
+    ::gmtime_r(&when, &gmt);
+    EXPECT_EQ(date->getYear(), gmt.tm_year + 1900);
+    EXPECT_EQ(date->getMonth(), gmt.tm_mon + 1);
+    EXPECT_EQ(date->getDay(), gmt.tm_mday);
+  };
+  expect(cert.getNotBefore(), -86400 * 40);
+  expect(cert.getNotAfter(), 86400 * 400);
+  EXPECT_EQ(cert.getNotAfter(), cert.getNotAfter()) << "cached";
+  VeskX509PKeyUsagePeriod* period = cert.getPKeyUsagePeriod();
+  ASSERT_NE(period, nullptr);
+  expect(period->getNotBefore(), -86400 * 3);
+  expect(period->getNotAfter(), 86400 * 30);
+  EXPECT_EQ(VeskX509PKeyUsagePeriod(nullptr, false).getNotAfter(), nullptr);
 }
 
 TEST_F(CertificateObject, NamesVersionDigestsAndSignature) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "palisar/line/veskusesecurity.h"
+#include "quenor/base/veskdiskobject.h"
 #include "tests/support/testpki.h"
 
 namespace vesktest {
@@ -18,8 +19,8 @@ class SecurityFixture {
 // Points the application directory at a fresh temporary directory for one test.
 class AppDirFixture : public SecurityFixture {
  protected:
-  AppDirFixture() { ::setenv("VESK_APP_DIR", m_dir.Path().c_str(), 1); }
-  ~AppDirFixture() { ::unsetenv("VESK_APP_DIR"); }
+  AppDirFixture() { VeskDiskObject::SetApplicationDirectory(m_dir.Path()); }
+  ~AppDirFixture() { VeskDiskObject::SetApplicationDirectory(""); }
 
   std::string Category(const char* folder) const { return m_dir / (std::string(folder) + "/X509CertDB.mep"); }
   std::string Trusted() const { return Category("security/certificates/trustedCAs"); }
