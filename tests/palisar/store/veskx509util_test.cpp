@@ -67,6 +67,15 @@ TEST_F(CertificateStore, SavedFilesLoadBackInOrder) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(::X509_cmp(sk_X509_value(out, i), sk_X509_value(stack.get(), i)), 0);
 }
 
+TEST_F(CertificateStore, AStaleQueuedErrorIsNotBlamedOnALoad) {
+  vesktest::WritePemCerts(Personal(), {m_leaf.get()});
+  palisar::crypto::PushOwnError("earlier", 1);
+  X509StackPtr loaded(sk_X509_new_null());
+  STACK_OF(X509)* out = loaded.get();
+  EXPECT_EQ(m_util.LoadCertificatesStack(VeskX509Util::kPersonal, &out, nullptr, nullptr), 0u);
+  EXPECT_EQ(sk_X509_num(out), 1);
+}
+
 TEST_F(CertificateStore, ReadsEveryCertificateLabelAndSkipsTextBetweenBlocks) {
   auto pem = [](X509* c) {
     BIO* bio = ::BIO_new(::BIO_s_mem());
