@@ -73,4 +73,19 @@ unsigned long ReplacingFile::Commit() {
   return 0;
 }
 
+unsigned long SaveWhole(const std::string& path, int count, const std::function<int(BIO*, int)>& write) {
+  palisar::crypto::ClearErrors();
+  ReplacingFile file(path);
+  if (unsigned long error = file.Open()) return error;
+  for (int i = 0; i < count; ++i) {
+    int written = write(file.Bio(), i);
+    if (written < 0) {
+      palisar::crypto::PushOwnError(__func__, __LINE__);
+      return palisar::crypto::kOwnError;
+    }
+    if (written == 0) return palisar::crypto::PeekFirstError();
+  }
+  return file.Commit();
+}
+
 }  // namespace palisar::detail

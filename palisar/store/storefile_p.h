@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "palisar/crypto/openssl.h"
@@ -37,5 +38,11 @@ class ReplacingFile {
   palisar::crypto::BioPtr m_bio;
   bool m_committed = false;
 };
+
+// Writes count elements to path, whole or not at all: write(bio, i) answers 1 when
+// element i was written, 0 when OpenSSL refused it (its queued code is answered),
+// -1 when the slot is empty (the store's own error is queued and answered).
+// The error queue is cleared first.
+unsigned long SaveWhole(const std::string& path, int count, const std::function<int(BIO*, int)>& write);
 
 }  // namespace palisar::detail

@@ -74,18 +74,10 @@ unsigned long VeskX509Util::SaveCRLStack(const char* fileName, STACK_OF(X509_CRL
   if (!first) return kEmptyCrlStack;
   std::string path = folder + "/" + IssuerHash(::X509_CRL_get_issuer(first)) + "/" +
                      palisar::detail::NativePath(fileName ? fileName : "");
-  crypto::ClearErrors();
-  palisar::detail::ReplacingFile file(path);
-  if (unsigned long error = file.Open()) return error;
-  for (int i = 0; i < sk_X509_CRL_num(crls); ++i) {
+  return palisar::detail::SaveWhole(path, sk_X509_CRL_num(crls), [crls](BIO* bio, int i) {
     X509_CRL* crl = sk_X509_CRL_value(crls, i);
-    if (!crl) {
-      crypto::PushOwnError(__func__, __LINE__);
-      return kEmptySlot;
-    }
-    if (::i2d_X509_CRL_bio(file.Bio(), crl) != 1) return crypto::PeekFirstError();
-  }
-  return file.Commit();
+    return crl ? ::i2d_X509_CRL_bio(bio, crl) : -1;
+  });
 }
 
 bool VeskX509Util::LoadCertificateCRLs(X509_STORE_CTX* ctx) {

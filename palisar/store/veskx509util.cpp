@@ -121,19 +121,11 @@ unsigned long palisar::detail::ReadCertificates(BIO* bio, STACK_OF(X509)* out,
 unsigned long VeskX509Util::SaveCertificatesStack(int folderId, STACK_OF(X509)** stack) {
   std::string path = CategoryFile(folderId);
   if (path.empty()) return kNoDirectory;
-  crypto::ClearErrors();
-  palisar::detail::ReplacingFile file(path);
-  if (unsigned long error = file.Open()) return error;
   STACK_OF(X509)* certs = stack ? *stack : nullptr;
-  for (int i = 0; certs && i < sk_X509_num(certs); ++i) {
+  return palisar::detail::SaveWhole(path, certs ? sk_X509_num(certs) : 0, [certs](BIO* bio, int i) {
     X509* cert = sk_X509_value(certs, i);
-    if (!cert) {
-      crypto::PushOwnError(__func__, __LINE__);
-      return kEmptySlot;
-    }
-    if (::PEM_write_bio_X509(file.Bio(), cert) != 1) return crypto::PeekFirstError();
-  }
-  return file.Commit();
+    return cert ? ::PEM_write_bio_X509(bio, cert) : -1;
+  });
 }
 
 unsigned long VeskX509Util::LoadCACertificatesStack(STACK_OF(X509)** out) {

@@ -50,6 +50,14 @@ BIO* OpenForWrite(const std::string& path) {
   return bio;
 }
 
+// Copies an encoding OpenSSL allocated and frees it.
+std::vector<unsigned char> TakeDer(unsigned char* der, int length, const char* what) {
+  Check(length > 0 && der != nullptr, what);
+  std::vector<unsigned char> out(der, der + length);
+  ::OPENSSL_free(der);
+  return out;
+}
+
 // The test PKI holds its own reference on the default provider for the whole
 // process: a security context that unloads its providers must not take away the
 // algorithms the fixtures need.
@@ -242,9 +250,7 @@ std::vector<unsigned char> AllNamesDer() {
 
   unsigned char* der = nullptr;
   int length = ::i2d_GENERAL_NAMES(names, &der);
-  Check(length > 0, "encode names");
-  std::vector<unsigned char> out(der, der + length);
-  ::OPENSSL_free(der);
+  std::vector<unsigned char> out = TakeDer(der, length, "encode names");
   ::GENERAL_NAMES_free(names);
   return out;
 }
@@ -255,9 +261,7 @@ std::vector<unsigned char> UsagePeriodDer(long notBefore, long notAfter) {
   period->notAfter = ::ASN1_GENERALIZEDTIME_adj(nullptr, ::time(nullptr), 0, notAfter);
   unsigned char* der = nullptr;
   int length = ::i2d_PKEY_USAGE_PERIOD(period, &der);
-  Check(length > 0, "encode usage period");
-  std::vector<unsigned char> out(der, der + length);
-  ::OPENSSL_free(der);
+  std::vector<unsigned char> out = TakeDer(der, length, "encode usage period");
   ::PKEY_USAGE_PERIOD_free(period);
   return out;
 }

@@ -63,21 +63,25 @@ TEST_F(RevocationFiles, DerAndPemFilesWithSeveralLists) {
   vesktest::WriteText(CaFolder() + "empty.crl", "");
   vesktest::WriteText(CaFolder() + "junk.crl", "not a list at all\n");
   vesktest::WriteDerCrls(Crls() + "/flat.crl", {m_crl2.get()});
-  unsigned long result = 1;
-  EXPECT_EQ(Load("three.crl", issuer, &result), 3);
-  EXPECT_EQ(result, 0u);
-  EXPECT_EQ(Load("one.pem", issuer, &result), 1);
-  EXPECT_EQ(result, 0u);
-  EXPECT_EQ(Load("three.pem", issuer, &result), 3);
-  EXPECT_EQ(result, 0u);
-  EXPECT_EQ(Load("empty.crl", issuer, &result), 0);
-  EXPECT_NE(result, 0u);
-  EXPECT_EQ(Load("junk.crl", issuer, &result), 0);
-  EXPECT_NE(result, 0u);
-  EXPECT_EQ(Load("missing.crl", issuer, &result), 0);
+  struct Row {
+    const char* file;
+    bool inIssuerFolder;
+    int lists;
+    bool ok;
+  };
+  const Row rows[] = {
+      {"three.crl", true, 3, true},    {"one.pem", true, 1, true},     {"three.pem", true, 3, true},
+      {"empty.crl", true, 0, false},   {"junk.crl", true, 0, false},   {"missing.crl", true, 0, false},
+      {"flat.crl", false, 1, true},  // without an issuer: the crls folder itself
+  };
+  for (const Row& row : rows) {
+    unsigned long result = 1;
+    EXPECT_EQ(Load(row.file, row.inIssuerFolder ? issuer : nullptr, &result), row.lists) << row.file;
+    EXPECT_EQ(result == 0, row.ok) << row.file << " " << std::hex << result;
+  }
+  unsigned long result = 0;
+  Load("missing.crl", issuer, &result);
   EXPECT_EQ(result, 0x02001002u);
-  EXPECT_EQ(Load("flat.crl", nullptr, &result), 1) << "without an issuer: the crls folder itself";
-  EXPECT_EQ(result, 0u);
 }
 
 TEST_F(RevocationFiles, LoadAppendsToTheStack) {
