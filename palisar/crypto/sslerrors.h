@@ -32,6 +32,8 @@ constexpr int kOwnReason = 68;
 constexpr unsigned long kOwnError = PackError(kLibOwn, 0, kOwnReason);  // 0x80000044
 constexpr unsigned long kMacVerifyError = 0x2307E070;  // PKCS12, PKCS12_verify_mac, mac verify error
 constexpr unsigned long kBadX509FileType = 0x0B06F064;  // X509, X509_load_cert_file, bad x509 filetype
+constexpr unsigned long kNoStartLineError = 0x0906D06C;  // PEM, PEM_read_bio, no start line
+constexpr int kNoStartLineReason = 108;
 // The source name recorded with the system's own queue entries.
 constexpr char kOwnSourceName[] = "RORAREDAVUZ";
 

@@ -21,4 +21,7 @@ unsigned long ReadCertificates(BIO* bio, STACK_OF(X509)* out, const std::functio
 // read from the start again (bio must support BIO_reset).
 unsigned long ReadCrls(BIO* bio, STACK_OF(X509_CRL)* out);
 
+// The answer of a reader that read count elements from bio, from the error queue.
+unsigned long ReadResult(BIO* bio, int count);
+
 }  // namespace palisar::detail

@@ -14,7 +14,6 @@ namespace crypto = palisar::crypto;
 
 namespace {
 
-constexpr int kNoStartLine = 108;
 constexpr int kUnableToGetCrl = X509_V_ERR_UNABLE_TO_GET_CRL;  // 3
 constexpr unsigned long kCheckFlags = X509_V_FLAG_USE_CHECK_TIME | X509_V_FLAG_CRL_CHECK;  // 6
 
@@ -59,11 +58,7 @@ unsigned long palisar::detail::ReadCrls(BIO* bio, STACK_OF(X509_CRL)* out) {
     sk_X509_CRL_push(out, crl.release());  // the stack's owner now holds it
     ++count;
   }
-  unsigned long error = crypto::PeekFirstError();
-  bool atEnd = BIO_eof(bio);
-  if (count >= 1 && (crypto::ErrorReason(error) == kNoStartLine || atEnd)) return 0;
-  if (error == 0 && count == 0) return crypto::PackError(ERR_LIB_PEM, 109, kNoStartLine);
-  return error;
+  return palisar::detail::ReadResult(bio, count);
 }
 
 unsigned long VeskX509Util::SaveCRLStack(const char* fileName, STACK_OF(X509_CRL)** stack) {

@@ -22,11 +22,9 @@ namespace {
 
 // Catalogue texts are loaded into buffers of this size.
 constexpr int kTextSize = 128;
-constexpr int kNoStartLine = 108;
 constexpr int kInternalErrorText = 22557;
 constexpr int kAdminCaption = 22521;
 constexpr int kApplicationVerificationError = 50;
-constexpr unsigned long kNoStartLineCode = palisar::crypto::PackError(ERR_LIB_PEM, 109, kNoStartLine);
 
 }  // namespace
 
@@ -110,12 +108,15 @@ unsigned long palisar::detail::ReadCertificates(BIO* bio, STACK_OF(X509)* out,
     sk_X509_push(out, cert.release());  // the stack's owner now holds it
     ++count;
   }
+  return palisar::detail::ReadResult(bio, count);
+}
+
+unsigned long palisar::detail::ReadResult(BIO* bio, int count) {
   unsigned long error = crypto::PeekFirstError();
   bool atEnd = BIO_eof(bio);
-  if (count >= 1 && (crypto::ErrorReason(error) == kNoStartLine || atEnd)) return 0;
+  if (count >= 1 && (error == 0 || crypto::ErrorReason(error) == crypto::kNoStartLineReason || atEnd)) return 0;
   // Nothing read and nothing queued (nothing accepted, say): as for a file without a block.
-  if (error == 0) return kNoStartLineCode;
-  return error;
+  return error != 0 ? error : crypto::kNoStartLineError;
 }
 
 unsigned long VeskX509Util::SaveCertificatesStack(int folderId, STACK_OF(X509)** stack) {
