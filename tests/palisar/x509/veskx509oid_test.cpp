@@ -44,7 +44,9 @@ TEST(VeskX509Oid, KnownIdentifiersGiveTheirTextsAndDisplayIds) {
     EXPECT_EQ(oid.getDottedId(), row.dotted);
     EXPECT_EQ(oid.getResId(), row.resId);
     EXPECT_FALSE(oid.getLongName().empty());
-    if (row.resId != 22137) EXPECT_EQ(VeskX509Oid::ExtensionForResId(row.resId), row.id);
+    if (row.resId != 22137) {
+      EXPECT_EQ(VeskX509Oid::ExtensionForResId(row.resId), row.id);
+    }
   }
   EXPECT_EQ(VeskX509Oid(VeskX509Oid::kKeyUsage).getLongName(), "X509v3 Key Usage");
 }
