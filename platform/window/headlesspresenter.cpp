@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/winapi/codepage.h"
+#include "platform/window/tdialog.h"
 
 void HeadlessPresenter::AnswerBox(int button) {
   std::lock_guard guard(m_lock);
@@ -41,6 +42,8 @@ void HeadlessPresenter::ClearRecords() {
   m_boxes.clear();
   m_files.clear();
   m_unanswered.clear();
+  m_dialogs.clear();
+  m_help.clear();
 }
 
 void HeadlessPresenter::Report(std::string line) {
@@ -84,4 +87,71 @@ int HeadlessPresenter::FileDialog(HWND, TOpenSaveDialog::TData& data, TOpenSaveD
   }
   m_files.push_back(record);
   return record.Answer;
+}
+
+void HeadlessPresenter::OperateDialog(TOperator action) {
+  std::lock_guard guard(m_lock);
+  m_operators.push_back(std::move(action));
+}
+
+std::vector<HeadlessPresenter::DialogRecord> HeadlessPresenter::Dialogs() const {
+  std::lock_guard guard(m_lock);
+  return m_dialogs;
+}
+
+std::vector<HeadlessPresenter::HelpRecord> HeadlessPresenter::HelpShown() const {
+  std::lock_guard guard(m_lock);
+  return m_help;
+}
+
+std::vector<std::string> HeadlessPresenter::OpenHelpWindows() const {
+  std::lock_guard guard(m_lock);
+  std::vector<std::string> names;
+  for (const auto& [name, window] : m_helpWindows) names.push_back(name);
+  return names;
+}
+
+int HeadlessPresenter::RunModal(TDialog& dialog) {
+  TOperator action;
+  {
+    std::lock_guard guard(m_lock);
+    if (!m_operators.empty()) {
+      action = std::move(m_operators.front());
+      m_operators.pop_front();
+    }
+  }
+  const std::string caption = dialog.GetCaption();
+  const std::string name = "dialog " + std::to_string(dialog.GetTemplateId()) + " \"" + caption + "\"";
+  // The action runs without the lock: it may open boxes and dialogs of its own.
+  if (action) action(dialog);
+  if (!dialog.IsModalEnded()) {
+    {
+      std::lock_guard guard(m_lock);
+      Report(action ? name + " left open by its operator: cancelled"
+                    : "unanswered " + name + " cancelled");
+    }
+    dialog.Close();
+    // A dialog that refuses its close box still must not hang the caller.
+    if (!dialog.IsModalEnded()) dialog.Destroy(IDCANCEL);
+  }
+  std::lock_guard guard(m_lock);
+  m_dialogs.push_back({dialog.GetTemplateId(), caption, dialog.GetReturnValue(), bool(action)});
+  return dialog.GetReturnValue();
+}
+
+HWND HeadlessPresenter::ShowHelp(HWND owner, const THelpPage& page) {
+  std::lock_guard guard(m_lock);
+  m_help.push_back({owner, page.File, page.WindowType, page.Path, page.Title});
+  auto& window = m_helpWindows[page.WindowType];
+  if (!window) window = std::make_unique<TWindow>(nullptr, page.WindowType.c_str());
+  window->SetCaption(page.Title.c_str());
+  return window->GetHandle();
+}
+
+void HeadlessPresenter::CloseAllHelp() {
+  std::map<std::string, std::unique_ptr<TWindow>> closing;
+  {
+    std::lock_guard guard(m_lock);
+    closing.swap(m_helpWindows);
+  }
 }

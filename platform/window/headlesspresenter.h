@@ -2,6 +2,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,8 +16,32 @@
 // cancelled (SafeAnswer) and reported in Unanswered() and on standard error, so a
 // test or an unattended host never hangs on it. File dialogs likewise take the next
 // scripted file answer, else they are cancelled and reported.
+//
+// Modal dialogs are handed to a scripted operator: the next queued action runs with the
+// dialog while it is up and acts on it through the user action API (TDialog::Click,
+// Type, SelectItem, ...). A dialog the action leaves open, or that finds no action
+// queued, is cancelled (as with its close box) and reported. Nothing is drawn: sizes
+// come from FixedTextMetrics and a 1024 x 768 screen. Help pages are recorded, one
+// help window per window type, until CloseAllHelp.
 class VESK_PLATFORM_EXPORT HeadlessPresenter final : public TPresenter {
  public:
+  using TOperator = std::function<void(TDialog&)>;
+
+  struct DialogRecord {
+    unsigned TemplateId;
+    std::string Caption;  // the caption while the dialog was up
+    int Answer;           // the id it closed with
+    bool Scripted;        // an action was queued for it
+  };
+
+  struct HelpRecord {
+    HWND Owner;
+    std::string File;
+    std::string WindowType;
+    std::string Path;
+    std::string Title;
+  };
+
   struct BoxRecord {
     HWND Parent;
     std::string Caption;
@@ -48,10 +75,21 @@ class VESK_PLATFORM_EXPORT HeadlessPresenter final : public TPresenter {
   // Forgets the records (not the queued answers).
   void ClearRecords();
 
+  // Queue what the operator does with the next modal dialog.
+  void OperateDialog(TOperator action);
+  std::vector<DialogRecord> Dialogs() const;
+  // Every help page shown, and the help windows open now (by window type).
+  std::vector<HelpRecord> HelpShown() const;
+  std::vector<std::string> OpenHelpWindows() const;
+
   int MessageBox(HWND parent, const std::string& text, const std::string& caption,
                  UINT type) override;
   int FileDialog(HWND parent, TOpenSaveDialog::TData& data, TOpenSaveDialog::TKind kind,
                  const std::string& title) override;
+  int RunModal(TDialog& dialog) override;
+  bool CanShowHelp() const override { return true; }
+  HWND ShowHelp(HWND owner, const THelpPage& page) override;
+  void CloseAllHelp() override;
 
  private:
   struct FileAnswer {
@@ -66,4 +104,8 @@ class VESK_PLATFORM_EXPORT HeadlessPresenter final : public TPresenter {
   std::vector<BoxRecord> m_boxes;
   std::vector<FileDialogRecord> m_files;
   std::vector<std::string> m_unanswered;
+  std::deque<TOperator> m_operators;
+  std::vector<DialogRecord> m_dialogs;
+  std::vector<HelpRecord> m_help;
+  std::map<std::string, std::unique_ptr<TWindow>> m_helpWindows;
 };

@@ -2,11 +2,14 @@
 #include "platform/window/tapplication.h"
 
 #include <QCoreApplication>
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <mutex>
 
 #include "platform/winapi/codepage.h"
+#include "platform/window/twindow.h"
 
 namespace detail {
 
@@ -73,7 +76,39 @@ int TApplication::MessageBox(HWND parent, const char* text, const char* caption,
   return SafeAnswer(type);
 }
 
-int TApplication::Run() { return QCoreApplication::exec(); }
+TSize TApplication::GetScreenSize() const {
+  return m_presenter ? m_presenter->GetScreenSize() : TSize(1024, 768);
+}
+
+bool TApplication::IdleAction(long idleCount) {
+  bool more = false;
+  for (TWindow* w : TopLevelWindows()) more = w->IdleAction(idleCount) || more;
+  return more;
+}
+
+int TApplication::Run() {
+  // Idle rounds while the loop would otherwise wait: one round each time the loop is
+  // about to block, and, while some window wants more, a round every 50 ms (a window
+  // such as a progress box wants idle work for as long as nothing else happens).
+  QTimer idle;
+  idle.setInterval(50);
+  long count = 0;
+  QObject::connect(&idle, &QTimer::timeout, [&] {
+    if (!IdleAction(count++)) idle.stop();
+  });
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  QMetaObject::Connection blocking;
+  if (dispatcher) {
+    blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+      if (idle.isActive()) return;
+      count = 0;
+      if (IdleAction(count++)) idle.start();
+    });
+  }
+  const int code = QCoreApplication::exec();
+  QObject::disconnect(blocking);
+  return code;
+}
 
 void TApplication::Quit(int code) { QCoreApplication::exit(code); }
 

@@ -33,6 +33,15 @@ class VESK_PLATFORM_EXPORT TApplication : public TModule {
   // Windows-1252; null counts as empty.
   int MessageBox(HWND parent, const char* text, const char* caption, UINT type);
 
+  // The screen's size in pixels, as the presenter knows it (1024 x 768 without one).
+  TSize GetScreenSize() const;
+
+  // Idle work: asks every top-level window (and through them their children) for
+  // idle work with the count of idle rounds since the last event; answers true when
+  // any of them wants more. While the event loop runs it is called whenever the loop
+  // is about to wait, and then every 50 ms for as long as somebody wants more.
+  bool IdleAction(long idleCount);
+
   // Runs the event loop until Quit; answers Quit's code.
   int Run();
   void Quit(int code = 0);

@@ -1,6 +1,11 @@
 // Shared rules of all presenters: which boxes are questions and what their safe answer is.
 #include "platform/window/tpresenter.h"
 
+#include <cstdio>
+
+#include "platform/winapi/codepage.h"
+#include "platform/window/tdialog.h"
+
 TPresenter::~TPresenter() = default;
 
 bool IsQuestion(UINT type) { return (type & MB_TYPEMASK) != MB_OK; }
@@ -34,3 +39,33 @@ std::string ButtonNames(UINT type) {
       return "OK";
   }
 }
+
+TSize TPresenter::GetScreenSize() { return {1024, 768}; }
+
+TTextMetrics TPresenter::GetFontMetrics(const TFont& font) { return FixedTextMetrics(&font); }
+
+std::unique_ptr<TDCBackend> TPresenter::CreateDCBackend(TWindow&) {
+  return detail::MakeRecordingBackend();
+}
+
+void TPresenter::DialogCreated(TDialog&) {}
+
+void TPresenter::DialogDestroyed(TDialog&) {}
+
+int TPresenter::RunModal(TDialog& dialog) {
+  std::fprintf(stderr, "no presenter can show the dialog \"%s\" (template %u): cancelled\n",
+               Cp1252ToUtf8(dialog.GetCaption()).c_str(), dialog.GetTemplateId());
+  return IDCANCEL;
+}
+
+void TPresenter::EndModal(TDialog&, int) {}
+
+void TPresenter::WindowChanged(TWindow&, TWindowChange) {}
+
+void TPresenter::WindowDestroyed(TWindow&) {}
+
+bool TPresenter::CanShowHelp() const { return false; }
+
+HWND TPresenter::ShowHelp(HWND, const THelpPage&) { return nullptr; }
+
+void TPresenter::CloseAllHelp() {}

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/window/tapplication.h"
+#include "platform/window/tdc.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ TWindow::TWindow(TWindow* parent, const char* title, TModule* module)
 TWindow::~TWindow() {
   // Children remove themselves from m_children as they go.
   while (!m_children.empty()) delete m_children.back();
+  if (TPresenter* presenter = GetApplication()->GetPresenter()) presenter->WindowDestroyed(*this);
   if (m_parent) m_parent->RemoveChild(this);
   HandleRegistry& r = Registry();
   std::lock_guard guard(r.lock);
@@ -103,7 +105,96 @@ TModule* TWindow::GetModule() const {
   return GetApplication();
 }
 
-void TWindow::SetCaption(const char* caption) { m_caption = caption ? caption : ""; }
+void TWindow::SetCaption(const char* caption) {
+  m_caption = caption ? caption : "";
+  Changed(TWindowChange::Text);
+}
+
+void TWindow::EnableWindow(bool enable) {
+  if (m_enabled == enable) return;
+  m_enabled = enable;
+  Changed(TWindowChange::Enabled);
+}
+
+bool TWindow::SetWindowPos(HWND, int x, int y, int cx, int cy, UINT flags) {
+  TRect r = m_rect;
+  if (!(flags & SWP_NOMOVE)) r = r.MovedTo(x, y);
+  if (!(flags & SWP_NOSIZE)) {
+    r.right = r.left + cx;
+    r.bottom = r.top + cy;
+  }
+  const bool moved = !(r == m_rect);
+  m_rect = r;
+  if (moved) Changed(TWindowChange::Geometry);
+  if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
+  return true;
+}
+
+bool TWindow::MoveWindow(int x, int y, int w, int h, bool repaint) {
+  SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | (repaint ? 0 : SWP_NOREDRAW));
+  return true;
+}
+
+bool TWindow::ShowWindow(int command) {
+  const bool was = m_visible;
+  m_visible = command != SW_HIDE;
+  if (was != m_visible) Changed(TWindowChange::Visible);
+  return was;
+}
+
+void TWindow::Invalidate(bool) {
+  ++m_invalidations;
+  Changed(TWindowChange::Repaint);
+}
+
+const TFont* TWindow::GetWindowFont() const {
+  if (m_font) return m_font.get();
+  return m_parent ? m_parent->GetWindowFont() : nullptr;
+}
+
+void TWindow::SetWindowFont(const TFont& font) {
+  m_font = std::make_unique<TFont>(font);
+  Changed(TWindowChange::Repaint);
+}
+
+void TWindow::SetupWindow() {}
+
+void TWindow::Paint(TDC&, bool, TRect&) {}
+
+bool TWindow::IdleAction(long idleCount) {
+  bool more = false;
+  // A copy: idle work may create or destroy children.
+  const std::vector<TWindow*> children = m_children;
+  for (TWindow* child : children) more = child->IdleAction(idleCount) || more;
+  return more;
+}
+
+bool TWindow::CanClose() {
+  for (TWindow* child : m_children) {
+    if (!child->CanClose()) return false;
+  }
+  return true;
+}
+
+void TWindow::TransferData(TTransferDirection direction) {
+  for (TWindow* child : m_children) child->TransferData(direction);
+}
+
+void TWindow::EvLButtonDown(UINT, const TPoint&) {}
+
+void TWindow::EvNotify(UINT id, TNotify& info) {
+  auto it = m_notifies.find({id, info.code});
+  if (it != m_notifies.end()) it->second(info);
+}
+
+void TWindow::SetNotifyResponse(UINT id, int code, std::function<void(TNotify&)> handler) {
+  m_notifies[{id, code}] = std::move(handler);
+}
+
+void TWindow::Changed(TWindowChange change) {
+  if (TPresenter* presenter = GetApplication()->GetPresenter()) presenter->WindowChanged(*this, change);
+}
 
 LRESULT TWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (QThread::currentThread() == m_port->thread()) return WindowProc(message, wParam, lParam);
@@ -130,6 +221,11 @@ void TWindow::SetCommandResponse(UINT id, UINT notifyCode, std::function<void()>
 LRESULT TWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     EvCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+    return 0;
+  }
+  if (message == WM_NOTIFY && lParam) {
+    auto* info = reinterpret_cast<TNotify*>(lParam);
+    EvNotify(static_cast<UINT>(wParam), *info);
     return 0;
   }
   auto it = m_responses.find(message);
@@ -163,3 +259,18 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL IsWindow(HWND window) { return TWindow::FromHandle(window) ? TRUE : FALSE; }
+
+std::vector<TWindow*> TopLevelWindows() {
+  HandleRegistry& r = Registry();
+  std::lock_guard guard(r.lock);
+  std::vector<std::pair<HWND, TWindow*>> found;
+  for (const auto& [handle, window] : r.windows) {
+    if (!window->GetParentO()) found.emplace_back(handle, window);
+  }
+  // Handles grow with creation, so their order is the creation order.
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TWindow*> windows;
+  for (const auto& f : found) windows.push_back(f.second);
+  return windows;
+}

@@ -10,9 +10,19 @@
 
 #include "platform/export.h"
 #include "platform/winapi/winapi.h"
+#include "platform/window/geometry.h"
+#include "platform/window/tnotify.h"
 
 class TApplication;
+class TDC;
+class TFont;
 class TModule;
+
+// Which way TransferData moves data between a window's controls and its buffers.
+enum TTransferDirection { tdGetData, tdSetData, tdSizeData };
+
+// What changed in a window model, so that a presenter can bring its widget in step.
+enum class TWindowChange { Text, Enabled, Visible, Geometry, Check, Items, Selection, Value, Repaint, Style };
 
 namespace detail {
 class WindowPort;
@@ -46,7 +56,54 @@ class VESK_PLATFORM_EXPORT TWindow {
   void SetCaption(const char* caption);
 
   bool IsWindowEnabled() const { return m_enabled; }
-  void EnableWindow(bool enable) { m_enabled = enable; }
+  void EnableWindow(bool enable);
+
+  // Geometry in pixels: the window rectangle in screen coordinates for a top-level
+  // window and in its parent's client coordinates for a child; the client rectangle
+  // starts at (0,0) and has the window's size.
+  TRect GetWindowRect() const { return m_rect; }
+  TRect GetClientRect() const { return TRect(0, 0, m_rect.Width(), m_rect.Height()); }
+  // Moves and/or sizes the window as the SWP_* flags allow; answers false for a
+  // window that does not exist any more.
+  bool SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+  bool MoveWindow(int x, int y, int w, int h, bool repaint = false);
+  bool IsWindowVisible() const { return m_visible; }
+  bool ShowWindow(int command);
+  // Asks for the window to be painted again; a presenter repaints it later.
+  void Invalidate(bool erase = true);
+  // How often Invalidate was called (a presenter without a display paints nothing,
+  // so this is what shows that a repaint was asked for).
+  int GetInvalidateCount() const { return m_invalidations; }
+
+  // The font the window draws with (null: its parent's, or the presenter's default).
+  const TFont* GetWindowFont() const;
+  void SetWindowFont(const TFont& font);
+
+  // Called once the window and its children exist, before it is shown.
+  virtual void SetupWindow();
+  // Paints the window into dc; the default paints nothing (the presenter draws the
+  // platform's look). A class that paints itself answers true from PaintsItself.
+  virtual void Paint(TDC& dc, bool erase, TRect& rect);
+  virtual bool PaintsItself() const { return false; }
+  // Idle work while the application has nothing else to do; answers true when it
+  // wants more. The default asks its children.
+  virtual bool IdleAction(long idleCount);
+  // Whether the window may close; the default asks every child.
+  virtual bool CanClose();
+  // Moves data between the window's controls and their buffers; the default hands
+  // the direction to every child.
+  virtual void TransferData(TTransferDirection direction);
+  // A left button press in the window's client area.
+  virtual void EvLButtonDown(UINT modKeys, const TPoint& point);
+  // Receives every WM_NOTIFY; by default looks up the notify responses.
+  virtual void EvNotify(UINT id, TNotify& info);
+  // A handler for a notification (WM_NOTIFY) by control id and notification code.
+  void SetNotifyResponse(UINT id, int code, std::function<void(TNotify&)> handler);
+
+  // Tells the application's presenter that the model changed (no-op without one).
+  void Changed(TWindowChange change);
+  // Sets the rectangle as the layout computes it (no SetWindowPos semantics).
+  void SetWindowRectForLayout(const TRect& rect) { m_rect = rect; }
 
   // Handles the message at once on the window's thread; from another thread the
   // caller blocks until the window's thread (running its event loop) has handled it.
@@ -81,6 +138,11 @@ class VESK_PLATFORM_EXPORT TWindow {
   TModule* m_module;
   std::string m_caption;
   bool m_enabled = true;
+  bool m_visible = true;
+  int m_invalidations = 0;
+  TRect m_rect;
+  std::unique_ptr<TFont> m_font;
+  std::map<std::pair<UINT, int>, std::function<void(TNotify&)>> m_notifies;
   std::vector<TWindow*> m_children;
   std::map<UINT, THandler> m_responses;
   std::map<std::pair<UINT, UINT>, std::function<void()>> m_commands;
@@ -91,3 +153,6 @@ class VESK_PLATFORM_EXPORT TWindow {
 VESK_PLATFORM_EXPORT LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 VESK_PLATFORM_EXPORT BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 VESK_PLATFORM_EXPORT BOOL IsWindow(HWND window);
+
+// The live windows without a parent, in the order they were made.
+VESK_PLATFORM_EXPORT std::vector<TWindow*> TopLevelWindows();
