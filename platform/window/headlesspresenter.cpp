@@ -6,6 +6,11 @@
 
 #include "platform/winapi/codepage.h"
 #include "platform/window/tdialog.h"
+#include "platform/window/twindow.h"
+
+HeadlessPresenter::HeadlessPresenter() = default;
+
+HeadlessPresenter::~HeadlessPresenter() = default;
 
 void HeadlessPresenter::AnswerBox(int button) {
   std::lock_guard guard(m_lock);

@@ -62,6 +62,9 @@ class VESK_PLATFORM_EXPORT HeadlessPresenter final : public TPresenter {
     bool Scripted;
   };
 
+  HeadlessPresenter();
+  ~HeadlessPresenter() override;
+
   // Queue the button that the next question is answered with.
   void AnswerBox(int button);
   // Queue the path the next file dialog chooses, or that it is cancelled.
