@@ -40,6 +40,7 @@ TControl* MakeControl(TDialog* dialog, const TControlTemplate& c) {
     case TControlKind::Tab:
       return new TNoteTab(dialog, c.Id);
     case TControlKind::Static:
+      return new TStatic(dialog, c.Id);
     case TControlKind::Icon:
     case TControlKind::Custom:
       break;
