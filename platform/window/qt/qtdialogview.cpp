@@ -1,0 +1,373 @@
+// Building widgets from a dialog's controls, and the two-way traffic between them.
+#include "platform/window/qt/qtdialogview_p.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "platform/window/qt/qtconvert_p.h"
+#include "platform/window/tlistwindow.h"
+#include "platform/window/ttreewindow.h"
+
+namespace detail {
+
+namespace {
+
+// A control that paints itself: its Paint runs on a drawing context over this widget.
+class PaintedControl final : public QWidget {
+ public:
+  PaintedControl(TControl& control, QWidget* parent) : QWidget(parent), m_control(control) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    TDC dc(MakeQtBackend(&painter, ToQFont(m_control.GetWindowFont())));
+    TRect rect = m_control.GetClientRect();
+    m_control.Paint(dc, true, rect);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) {
+      m_control.EvLButtonDown(MK_LBUTTON, TPoint(static_cast<int>(e->position().x()), static_cast<int>(e->position().y())));
+    }
+  }
+
+ private:
+  TControl& m_control;
+};
+
+Qt::Alignment StaticAlignment(const TControl& c) {
+  if (c.HasStyle(ctlstyle::Center)) return Qt::AlignHCenter | Qt::AlignTop;
+  if (c.HasStyle(ctlstyle::Right)) return Qt::AlignRight | Qt::AlignTop;
+  return Qt::AlignLeft | Qt::AlignTop;
+}
+
+QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+}  // namespace
+
+DialogView::DialogView(TDialog& model) : QDialog(nullptr), m_model(model) {
+  setObjectName(QString::number(model.GetTemplateId()));
+  setFont(ToQFont(&model.GetDialogFont()));
+  setWindowTitle(ToQt(model.GetCaption()));
+  const TRect r = model.GetWindowRect();
+  setFixedSize(r.Width(), r.Height());
+  move(r.left, r.top);
+  for (TControl* control : model.GetControls()) {
+    if (QWidget* w = Build(*control)) m_widgets[control] = w;
+  }
+}
+
+DialogView::~DialogView() = default;
+
+QWidget* DialogView::WidgetOf(const TWindow* window) const {
+  if (window == &m_model) return const_cast<DialogView*>(this);
+  auto it = m_widgets.find(window);
+  return it == m_widgets.end() ? nullptr : it->second.data();
+}
+
+void DialogView::Forget(const TWindow* window) { m_widgets.erase(window); }
+
+void DialogView::reject() { m_model.Close(); }
+
+QWidget* DialogView::Build(TControl& c) {
+  const int id = c.GetId();
+  QWidget* w = nullptr;
+  if (c.PaintsItself()) {
+    w = new PaintedControl(c, this);
+  } else {
+    switch (c.GetKind()) {
+      case TControlKind::PushButton: {
+        auto* b = new QPushButton(this);
+        b->setDefault(c.HasStyle(ctlstyle::DefaultButton));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, id] { m_model.Click(id); });
+        w = b;
+        break;
+      }
+      case TControlKind::CheckBox: {
+        auto* b = new QCheckBox(this);
+        connect(b, &QCheckBox::clicked, this, [this, id] { m_model.Click(id); });
+        w = b;
+        break;
+      }
+      case TControlKind::RadioButton: {
+        auto* b = new QRadioButton(this);
+        b->setAutoExclusive(false);  // the model keeps its group exclusive
+        connect(b, &QRadioButton::clicked, this, [this, id] { m_model.Click(id); });
+        w = b;
+        break;
+      }
+      case TControlKind::GroupBox:
+        w = new QGroupBox(this);
+        w->lower();
+        break;
+      case TControlKind::Static:
+      case TControlKind::Icon: {
+        auto* l = new QLabel(this);
+        l->setAlignment(StaticAlignment(c));
+        l->setWordWrap(c.GetDialogUnitRect().Height() > 12);
+        if (c.HasStyle(ctlstyle::Sunken)) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        w = l;
+        break;
+      }
+      case TControlKind::Edit:
+        if (c.HasStyle(ctlstyle::MultiLine)) {
+          auto* e = new QPlainTextEdit(this);
+          connect(e, &QPlainTextEdit::textChanged, this, [this, id, e] {
+            m_model.SetText(id, FromQt(e->toPlainText()));
+          });
+          w = e;
+        } else {
+          auto* e = new QLineEdit(this);
+          connect(e, &QLineEdit::textEdited, this, [this, id, e](const QString& text) {
+            // The model may refuse or cut the text; the widget shows what it kept.
+            m_model.SetText(id, FromQt(text));
+            if (auto* ctl = m_model.GetControl(id)) {
+              QSignalBlocker block(e);
+              if (e->text() != ToQt(ctl->GetCaption())) e->setText(ToQt(ctl->GetCaption()));
+            }
+          });
+          connect(e, &QLineEdit::editingFinished, this, [this, id] { m_model.LeaveFocus(id); });
+          w = e;
+        }
+        break;
+      case TControlKind::ComboBox: {
+        auto* b = new QComboBox(this);
+        b->setEditable(!c.HasStyle(ctlstyle::DropDownList));
+        connect(b, &QComboBox::activated, this, [this, id](int index) { m_model.SelectItem(id, index); });
+        if (b->isEditable()) {
+          connect(b->lineEdit(), &QLineEdit::textEdited, this,
+                  [this, id](const QString& text) { m_model.SetText(id, FromQt(text)); });
+        }
+        w = b;
+        break;
+      }
+      case TControlKind::ListBox: {
+        auto* l = new QListWidget(this);
+        connect(l, &QListWidget::currentRowChanged, this, [this, id](int row) { m_model.SelectItem(id, row); });
+        connect(l, &QListWidget::itemDoubleClicked, this, [this, id, l](QListWidgetItem* item) {
+          m_model.DoubleClick(id, l->row(item));
+        });
+        w = l;
+        break;
+      }
+      case TControlKind::Gauge: {
+        auto* g = new QProgressBar(this);
+        g->setTextVisible(false);
+        w = g;
+        break;
+      }
+      case TControlKind::ListView: {
+        auto* t = new QTreeWidget(this);
+        t->setRootIsDecorated(false);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setHeaderHidden(c.HasStyle(ctlstyle::NoColumnHeader));
+        t->header()->setSectionsClickable(true);
+        connect(t, &QTreeWidget::itemSelectionChanged, this, [this, id, t] {
+          const auto selected = t->selectedItems();
+          m_model.SelectItem(id, selected.isEmpty() ? -1 : t->indexOfTopLevelItem(selected.front()));
+        });
+        connect(t, &QTreeWidget::itemDoubleClicked, this, [this, id, t](QTreeWidgetItem* item, int) {
+          m_model.DoubleClick(id, t->indexOfTopLevelItem(item));
+        });
+        connect(t->header(), &QHeaderView::sectionClicked, this,
+                [this, id](int column) { m_model.ClickColumn(id, column); });
+        w = t;
+        break;
+      }
+      case TControlKind::TreeView: {
+        auto* t = new QTreeWidget(this);
+        t->setHeaderHidden(true);
+        connect(t, &QTreeWidget::currentItemChanged, this, [this, id](QTreeWidgetItem* item, QTreeWidgetItem*) {
+          if (item) {
+            m_model.SelectTreeNode(id, reinterpret_cast<HTREEITEM>(item->data(0, Qt::UserRole).value<quintptr>()));
+          }
+        });
+        w = t;
+        break;
+      }
+      case TControlKind::Tab: {
+        auto* t = new QTabBar(this);
+        t->setDrawBase(true);
+        connect(t, &QTabBar::currentChanged, this, [this, id](int index) { m_model.SelectTab(id, index); });
+        w = t;
+        break;
+      }
+      case TControlKind::Custom:
+        w = new PaintedControl(c, this);
+        break;
+    }
+  }
+  w->setObjectName(QString::number(id));
+  w->setProperty("veskKind", static_cast<int>(c.GetKind()));
+  Refresh(c, w);
+  return w;
+}
+
+void DialogView::Sync(TWindow& window, TWindowChange change) {
+  if (&window == &m_model) {
+    switch (change) {
+      case TWindowChange::Text:
+        setWindowTitle(ToQt(m_model.GetCaption()));
+        break;
+      case TWindowChange::Geometry: {
+        const TRect r = m_model.GetWindowRect();
+        move(r.left, r.top);
+        setFixedSize(r.Width(), r.Height());
+        break;
+      }
+      case TWindowChange::Enabled:
+        setEnabled(m_model.IsWindowEnabled());
+        break;
+      case TWindowChange::Visible:
+        // A modal dialog is shown by its loop, with its modality set first.
+        if (!m_model.IsModal() || m_running) setVisible(m_model.IsWindowVisible());
+        break;
+      default:
+        update();
+        break;
+    }
+    return;
+  }
+  auto* control = dynamic_cast<TControl*>(&window);
+  QWidget* w = WidgetOf(&window);
+  if (control && w) Refresh(*control, w);
+}
+
+void DialogView::Refresh(TControl& c, QWidget* w) {
+  const QSignalBlocker block(w);
+  w->setGeometry(ToQRect(c.GetWindowRect()));
+  w->setEnabled(c.IsWindowEnabled());
+  w->setVisible(c.IsWindowVisible());
+  if (c.PaintsItself() || c.GetKind() == TControlKind::Custom) {
+    w->update();
+    return;
+  }
+  const std::string& text = c.GetCaption();
+  switch (c.GetKind()) {
+    case TControlKind::PushButton:
+      static_cast<QPushButton*>(w)->setText(ToQt(text));
+      break;
+    case TControlKind::CheckBox:
+    case TControlKind::RadioButton: {
+      auto* b = static_cast<QAbstractButton*>(w);
+      b->setText(ToQt(text));
+      const UINT check = static_cast<TCheckBox&>(c).GetCheck();
+      if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        box->setCheckState(check == BST_CHECKED ? Qt::Checked
+                           : check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+      } else {
+        b->setChecked(check == BST_CHECKED);
+      }
+      break;
+    }
+    case TControlKind::GroupBox:
+      static_cast<QGroupBox*>(w)->setTitle(WithoutMnemonic(text));
+      break;
+    case TControlKind::Static:
+    case TControlKind::Icon:
+      static_cast<QLabel*>(w)->setText(WithoutMnemonic(text));
+      break;
+    case TControlKind::Edit:
+      if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        auto& edit = static_cast<TEdit&>(c);
+        if (e->text() != ToQt(text)) e->setText(ToQt(text));
+        e->setEchoMode(edit.GetPasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
+        e->setReadOnly(edit.IsReadOnly());
+        e->setMaxLength(static_cast<int>(std::min<unsigned>(edit.GetTextLimit(), 32767)));
+      } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        if (p->toPlainText() != ToQt(text)) p->setPlainText(ToQt(text));
+        p->setReadOnly(static_cast<TEdit&>(c).IsReadOnly());
+      }
+      break;
+    case TControlKind::ComboBox: {
+      auto* b = static_cast<QComboBox*>(w);
+      auto& combo = static_cast<TComboBox&>(c);
+      b->clear();
+      for (int i = 0; i < combo.GetCount(); ++i) b->addItem(ToQt(combo.GetString(i)));
+      b->setCurrentIndex(combo.GetSelIndex());
+      if (b->isEditable()) b->setEditText(ToQt(text));
+      // The template's height includes the drop-down list; the field is one line high.
+      w->resize(w->width(), std::min(w->height(), b->sizeHint().height()));
+      break;
+    }
+    case TControlKind::ListBox: {
+      auto* l = static_cast<QListWidget*>(w);
+      auto& list = static_cast<TListBox&>(c);
+      l->clear();
+      for (int i = 0; i < list.GetCount(); ++i) l->addItem(ToQt(list.GetString(i)));
+      l->setCurrentRow(list.GetSelIndex());
+      break;
+    }
+    case TControlKind::Gauge: {
+      auto* g = static_cast<QProgressBar*>(w);
+      auto& gauge = static_cast<TGauge&>(c);
+      int min = 0, max = 0;
+      gauge.GetRange(min, max);
+      g->setRange(min, max);
+      g->setValue(gauge.GetValue());
+      break;
+    }
+    case TControlKind::ListView: {
+      auto* t = static_cast<QTreeWidget*>(w);
+      auto& view = static_cast<TListWindow&>(c);
+      t->clear();
+      QStringList headers;
+      for (int i = 0; i < view.GetColumnCount(); ++i) headers << ToQt(view.GetColumn(i).GetText());
+      t->setColumnCount(std::max(1, view.GetColumnCount()));
+      t->setHeaderLabels(headers);
+      for (int i = 0; i < view.GetColumnCount(); ++i) t->setColumnWidth(i, view.GetColumn(i).GetWidth());
+      for (int row = 0; row < view.GetItemCount(); ++row) {
+        auto* item = new QTreeWidgetItem(t);
+        for (int col = 0; col < std::max(1, view.GetColumnCount()); ++col) {
+          item->setText(col, ToQt(view.GetItemText(row, col)));
+        }
+        if (view.GetItemState(row, LVIS_SELECTED)) item->setSelected(true);
+      }
+      break;
+    }
+    case TControlKind::TreeView: {
+      auto* t = static_cast<QTreeWidget*>(w);
+      auto& tree = static_cast<TTreeWindow&>(c);
+      t->clear();
+      const HTREEITEM selected = tree.GetSelection().GetHTreeItem();
+      std::function<void(const TTreeNode&, QTreeWidgetItem*)> add = [&](const TTreeNode& node, QTreeWidgetItem* parent) {
+        for (const TTreeNode& child : node.GetChildren()) {
+          auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(t);
+          item->setText(0, ToQt(child.GetText()));
+          item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(child.GetHTreeItem())));
+          add(child, item);
+          item->setExpanded(child.IsExpanded());
+          if (child.GetHTreeItem() == selected) t->setCurrentItem(item);
+        }
+      };
+      add(tree.GetRoot(), nullptr);
+      break;
+    }
+    case TControlKind::Tab: {
+      auto* bar = static_cast<QTabBar*>(w);
+      auto& tabs = static_cast<TNoteTab&>(c);
+      while (bar->count() > 0) bar->removeTab(0);
+      for (int i = 0; i < tabs.GetCount(); ++i) bar->addTab(ToQt(tabs.GetLabel(i)));
+      bar->setCurrentIndex(tabs.GetSel());
+      break;
+    }
+    case TControlKind::Custom:
+      break;
+  }
+}
+
+}  // namespace detail

@@ -1,0 +1,267 @@
+// The Qt presenter: dialogs, message boxes, file dialogs and help windows on Qt Widgets.
+#include "platform/window/qt/qtpresenter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTimer>
+#include <cstdio>
+#include <map>
+
+#include "platform/window/qt/qtconvert_p.h"
+#include "platform/window/qt/qtdialogview_p.h"
+#include "platform/window/twindow.h"
+#include "platform/window/txbase.h"
+
+namespace detail {
+
+struct QtPresenterState {
+  std::map<const TDialog*, DialogView*> views;  // owned; deleted when the dialog goes
+  struct HelpWindow {
+    std::unique_ptr<TWindow> model;
+    QPointer<QTextBrowser> widget;
+  };
+  std::map<std::string, HelpWindow> help;
+  std::function<void(TDialog&)> modalHook;
+
+  DialogView* ViewOf(const TWindow* window) {
+    for (auto& [dialog, view] : views) {
+      if (view->WidgetOf(window)) return view;
+    }
+    return nullptr;
+  }
+};
+
+}  // namespace detail
+
+using detail::DialogView;
+using detail::FromQt;
+using detail::ToQt;
+
+QtPresenter::QtPresenter() : m_state(std::make_unique<detail::QtPresenterState>()) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    throw TXOwl("the Qt presenter needs a QApplication made before it");
+  }
+}
+
+QtPresenter::~QtPresenter() {
+  for (auto& [dialog, view] : m_state->views) delete view;
+  CloseAllHelp();
+}
+
+namespace {
+
+QWidget* ParentWidget(QtPresenter& p, HWND parent) {
+  TWindow* w = TWindow::FromHandle(parent);
+  return w ? p.WidgetOf(*w) : nullptr;
+}
+
+}  // namespace
+
+int QtPresenter::MessageBox(HWND parent, const std::string& text, const std::string& caption,
+                            UINT type) {
+  QMessageBox box(ParentWidget(*this, parent));
+  box.setWindowTitle(ToQt(caption));
+  box.setText(ToQt(text));
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONEXCLAMATION:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONASTERISK:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
+  }
+  struct Button {
+    const char* label;
+    int id;
+    QMessageBox::ButtonRole role;
+  };
+  std::vector<Button> buttons;
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      buttons = {{"OK", IDOK, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      buttons = {{"&Abort", IDABORT, QMessageBox::RejectRole}, {"&Retry", IDRETRY, QMessageBox::AcceptRole},
+                 {"&Ignore", IDIGNORE, QMessageBox::AcceptRole}};
+      break;
+    case MB_YESNOCANCEL:
+      buttons = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole},
+                 {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+      break;
+    case MB_YESNO:
+      buttons = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
+      break;
+    case MB_RETRYCANCEL:
+      buttons = {{"&Retry", IDRETRY, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+      break;
+    default:
+      buttons = {{"OK", IDOK, QMessageBox::AcceptRole}};
+      break;
+  }
+  std::map<QAbstractButton*, int> ids;
+  const int safe = SafeAnswer(type);
+  for (const Button& b : buttons) {
+    QPushButton* button = box.addButton(QString::fromLatin1(b.label), b.role);
+    ids[button] = b.id;
+    if (b.id == safe) box.setEscapeButton(button);
+  }
+  box.exec();
+  auto it = ids.find(box.clickedButton());
+  return it != ids.end() ? it->second : safe;
+}
+
+int QtPresenter::FileDialog(HWND parent, TOpenSaveDialog::TData& data, TOpenSaveDialog::TKind kind,
+                            const std::string& title) {
+  QFileDialog dialog(ParentWidget(*this, parent), ToQt(title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  const bool save = kind == TOpenSaveDialog::TKind::Save;
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // "Text|*.txt;*.log|All|*.*" becomes "Text (*.txt *.log)" and "All (*)".
+  QStringList filters;
+  const QStringList parts = ToQt(data.Filter).split('|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ').replace("*.*", "*");
+    filters << parts[i] + " (" + patterns + ")";
+  }
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    if (data.FilterIndex >= 1 && data.FilterIndex <= filters.size()) dialog.selectNameFilter(filters[data.FilterIndex - 1]);
+  }
+  if (!data.DefExt.empty()) dialog.setDefaultSuffix(ToQt(data.DefExt));
+  if (!data.InitialDir.empty()) dialog.setDirectory(ToQt(data.InitialDir));
+  if (!data.FileName.empty()) dialog.selectFile(ToQt(data.FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+  data.FileName = FromQt(dialog.selectedFiles().front());
+  data.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return IDOK;
+}
+
+TSize QtPresenter::GetScreenSize() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return TPresenter::GetScreenSize();
+  const QRect r = screen->geometry();
+  return {r.width(), r.height()};
+}
+
+TTextMetrics QtPresenter::GetFontMetrics(const TFont& font) { return detail::MetricsOf(detail::ToQFont(&font)); }
+
+std::unique_ptr<TDCBackend> QtPresenter::CreateDCBackend(TWindow& window) {
+  return detail::MakeQtBackend(nullptr, detail::ToQFont(window.GetWindowFont()));
+}
+
+void QtPresenter::DialogCreated(TDialog& dialog) {
+  auto it = m_state->views.find(&dialog);
+  if (it != m_state->views.end()) delete it->second;
+  auto* view = new DialogView(dialog);
+  m_state->views[&dialog] = view;
+}
+
+void QtPresenter::DialogDestroyed(TDialog& dialog) {
+  auto it = m_state->views.find(&dialog);
+  if (it == m_state->views.end()) return;
+  DialogView* view = it->second;
+  m_state->views.erase(it);
+  view->hide();
+  // Later: a signal of one of its widgets may be what is destroying the dialog.
+  view->deleteLater();
+}
+
+int QtPresenter::RunModal(TDialog& dialog) {
+  auto it = m_state->views.find(&dialog);
+  if (it == m_state->views.end()) return TPresenter::RunModal(dialog);
+  QPointer<DialogView> view = it->second;
+  view->SetRunning(true);
+  if (m_state->modalHook) {
+    auto hook = m_state->modalHook;
+    QTimer::singleShot(0, view, [hook, &dialog] { hook(dialog); });
+  }
+  // The model may have ended the dialog during set-up already.
+  const int result = dialog.IsModalEnded() ? dialog.GetReturnValue() : view->exec();
+  if (view) view->SetRunning(false);
+  return dialog.IsModalEnded() ? dialog.GetReturnValue() : result;
+}
+
+void QtPresenter::EndModal(TDialog& dialog, int result) {
+  auto it = m_state->views.find(&dialog);
+  if (it != m_state->views.end() && it->second->Running()) it->second->done(result);
+}
+
+void QtPresenter::WindowChanged(TWindow& window, TWindowChange change) {
+  if (auto* dialog = dynamic_cast<TDialog*>(&window)) {
+    auto it = m_state->views.find(dialog);
+    if (it != m_state->views.end()) it->second->Sync(window, change);
+    return;
+  }
+  if (DialogView* view = m_state->ViewOf(&window)) view->Sync(window, change);
+}
+
+void QtPresenter::WindowDestroyed(TWindow& window) {
+  // A dialog's own view went with DialogDestroyed; controls may go at any time.
+  for (auto& [dialog, view] : m_state->views) view->Forget(&window);
+}
+
+HWND QtPresenter::ShowHelp(HWND owner, const THelpPage& page) {
+  auto& entry = m_state->help[page.WindowType];
+  if (!entry.model) entry.model = std::make_unique<TWindow>(nullptr, page.WindowType.c_str());
+  if (!entry.widget) {
+    entry.widget = new QTextBrowser();
+    entry.widget->setObjectName(ToQt(page.WindowType));
+    entry.widget->setAttribute(Qt::WA_DeleteOnClose);
+    entry.widget->resize(480, 360);
+  }
+  entry.widget->setWindowTitle(ToQt(page.Title.empty() ? page.WindowType : page.Title));
+  // Help pages are written in the libraries' code page like every other text.
+  entry.widget->setHtml(ToQt(page.Html));
+  entry.widget->show();
+  entry.widget->raise();
+  entry.model->SetCaption(page.Title.c_str());
+  return entry.model->GetHandle();
+}
+
+void QtPresenter::CloseAllHelp() {
+  for (auto& [type, entry] : m_state->help) {
+    if (entry.widget) entry.widget->close();
+  }
+  m_state->help.clear();
+}
+
+QWidget* QtPresenter::WidgetOf(const TWindow& window) const {
+  for (auto& [dialog, view] : m_state->views) {
+    if (QWidget* w = view->WidgetOf(&window)) return w;
+  }
+  for (auto& [type, entry] : m_state->help) {
+    if (entry.model.get() == &window) return entry.widget.data();
+  }
+  return nullptr;
+}
+
+bool QtPresenter::SaveImage(const TWindow& window, const std::string& pngPath) const {
+  QWidget* w = WidgetOf(window);
+  if (!w) {
+    std::fprintf(stderr, "no widget shows the window to save as %s\n", pngPath.c_str());
+    return false;
+  }
+  if (!w->grab().save(QString::fromStdString(pngPath), "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", pngPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+void QtPresenter::SetModalHook(std::function<void(TDialog&)> hook) { m_state->modalHook = std::move(hook); }

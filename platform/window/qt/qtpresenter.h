@@ -1,0 +1,62 @@
+// The presenter that shows the window model with real Qt widgets.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/window/tpresenter.h"
+
+class QWidget;
+
+namespace detail {
+struct QtPresenterState;
+}
+
+// Builds widgets from every dialog template and keeps them and the model in step both
+// ways: model changes update the widgets, and real input reaches the model only through
+// its user action API. Runs modal dialogs in nested event loops, shows modeless ones,
+// message boxes with the type's buttons and icon, file dialogs and help windows.
+// Windows-1252 texts are converted for display and back.
+//
+// The host makes its QApplication before the presenter (and before its TApplication,
+// so the application uses it); the constructor throws TXOwl without one. Fonts: a
+// template's "MS Sans Serif" and any face the system lacks are drawn with the system's
+// sans-serif face at the template's point size.
+class VESK_PLATFORM_EXPORT QtPresenter final : public TPresenter {
+ public:
+  QtPresenter();
+  ~QtPresenter() override;
+
+  int MessageBox(HWND parent, const std::string& text, const std::string& caption,
+                 UINT type) override;
+  int FileDialog(HWND parent, TOpenSaveDialog::TData& data, TOpenSaveDialog::TKind kind,
+                 const std::string& title) override;
+
+  TSize GetScreenSize() override;
+  TTextMetrics GetFontMetrics(const TFont& font) override;
+  std::unique_ptr<TDCBackend> CreateDCBackend(TWindow& window) override;
+  void DialogCreated(TDialog& dialog) override;
+  void DialogDestroyed(TDialog& dialog) override;
+  int RunModal(TDialog& dialog) override;
+  void EndModal(TDialog& dialog, int result) override;
+  void WindowChanged(TWindow& window, TWindowChange change) override;
+  void WindowDestroyed(TWindow& window) override;
+
+  bool CanShowHelp() const override { return true; }
+  HWND ShowHelp(HWND owner, const THelpPage& page) override;
+  void CloseAllHelp() override;
+
+  // The widget showing a window of the model (a dialog, a control, a help window), or
+  // null while it has none.
+  QWidget* WidgetOf(const TWindow& window) const;
+  // Renders the window's widget into a PNG file; false (with the reason on standard
+  // error) when the window has no widget or the file cannot be written.
+  bool SaveImage(const TWindow& window, const std::string& pngPath) const;
+  // Called with each modal dialog once its widgets are up and its loop runs (tools and
+  // tests use it to look at or act on a real modal dialog); null: none.
+  void SetModalHook(std::function<void(TDialog&)> hook);
+
+ private:
+  std::unique_ptr<detail::QtPresenterState> m_state;
+};
