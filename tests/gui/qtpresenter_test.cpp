@@ -184,3 +184,6 @@ TEST_F(GuiTest, AScreenshotShowsTheDialogsText) {
   EXPECT_EQ(darkIn(gap), 0);
   std::filesystem::remove(path);
 }
+
+// fontconfig keeps its caches for the life of the process; they are not our leaks.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -10,7 +10,7 @@
 #include "tests/support/headlessapp.h"
 
 namespace {
-std::string SampleChm() { return std::string(std::getenv("VESK_SOURCE_DIR")) + "/tests/data/help/sample.chm"; }
+std::string SampleChm() { return std::string(VESK_SOURCE_DIR) + "/tests/data/help/sample.chm"; }
 }  // namespace
 
 TEST(TChmFile, FindsTopicsByContextIdAndTheDefaultTopic) {
@@ -28,7 +28,7 @@ TEST(TChmFile, RefusesMissingAndForeignFiles) {
   std::string error;
   EXPECT_FALSE(TChmFile::Open("/nonexistent/help.chm", error));
   EXPECT_NE(error.find("not found"), std::string::npos);
-  EXPECT_FALSE(TChmFile::Open(std::string(std::getenv("VESK_SOURCE_DIR")) + "/tests/data/help/README.md", error));
+  EXPECT_FALSE(TChmFile::Open(std::string(VESK_SOURCE_DIR) + "/tests/data/help/README.md", error));
   EXPECT_NE(error.find("not a compiled help file"), std::string::npos);
 }
 

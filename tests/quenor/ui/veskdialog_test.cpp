@@ -156,7 +156,7 @@ TEST(VeskHelp, ConstructionFailures) {
 TEST(VeskHelp, ShowsTopicsByContextIdAndClosesAllWindows) {
   vesktest::HeadlessApp t;
   TWindow owner(nullptr);
-  const std::string file = std::string(std::getenv("VESK_SOURCE_DIR")) + "/tests/data/help/sample.chm";
+  const std::string file = std::string(VESK_SOURCE_DIR) + "/tests/data/help/sample.chm";
   VeskHelp help(&owner, file.c_str());
   EXPECT_STREQ(help.GetClassNameA(), "VeskHelp");
   EXPECT_NE(help.ShowHelp(HH_HELP_CONTEXT, 1010, "Lexidor_Popup"), nullptr);
