@@ -86,6 +86,8 @@ bool TDialog::Build() {
                                 t->FontPointSize > 0 ? t->FontPointSize : kDefaultPoints);
   const TTextMetrics metrics = presenter ? presenter->GetFontMetrics(m_font) : FixedTextMetrics(&m_font);
   m_baseUnits = TSize(metrics.tmAveCharWidth, metrics.tmHeight);
+  // The controls draw with the dialog's font unless given their own.
+  SetWindowFont(m_font);
   if (GetCaption().empty() && t->Caption) SetCaption(t->Caption);
 
   // Claim the control objects the code made for template ids, make the rest.
