@@ -34,7 +34,11 @@ TControl::TControl(TWindow* parent, int id, const char* title, int x, int y, int
   m_live = true;
 }
 
-TControl::~TControl() = default;
+TControl::~TControl() {
+  // While the parent is still a dialog (an owner deleting its control early), it must
+  // stop addressing this one; once the dialog part is gone there is nothing to tell.
+  if (auto* dialog = dynamic_cast<TDialog*>(GetParentO())) dialog->ForgetControl(this);
+}
 
 void TControl::SetStyle(DWORD style) {
   m_style = style;

@@ -205,6 +205,11 @@ void TDialog::CmOk() { CloseWindow(IDOK); }
 
 void TDialog::CmCancel() { Destroy(IDCANCEL); }
 
+void TDialog::ForgetControl(TControl* control) {
+  m_ordered.erase(std::remove(m_ordered.begin(), m_ordered.end(), control), m_ordered.end());
+  m_madeHere.erase(std::remove(m_madeHere.begin(), m_madeHere.end(), control), m_madeHere.end());
+}
+
 TControl* TDialog::GetControl(int id) const {
   for (TControl* c : GetControls()) {
     if (c->GetId() == id) return c;

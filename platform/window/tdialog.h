@@ -75,6 +75,10 @@ class VESK_PLATFORM_EXPORT TDialog : public TWindow {
   // The close box: the same as Cancel.
   void Close();
 
+  // A control of the dialog is being deleted (owners may delete theirs before the
+  // dialog goes); the dialog stops addressing it.
+  void ForgetControl(TControl* control);
+
   // For presenters: whether a modal run was ended by the model.
   bool IsModalEnded() const { return m_ended; }
 
