@@ -319,6 +319,15 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
       gauge.GetRange(min, max);
       g->setRange(min, max);
       g->setValue(gauge.GetValue());
+      if (gauge.GetLedSpacing() > 0) {
+        // The segmented look: blocks thick percent of the height, spacing pixels apart.
+        const int block = std::max(2, w->height() * gauge.GetLedThick() / 100);
+        g->setStyleSheet(QString("QProgressBar { border: 1px solid gray; background: white; }"
+                                 "QProgressBar::chunk { background-color: #000080; width: %1px;"
+                                 " margin: 2px %2px 2px 0px; }")
+                             .arg(block)
+                             .arg(gauge.GetLedSpacing()));
+      }
       break;
     }
     case TControlKind::ListView: {

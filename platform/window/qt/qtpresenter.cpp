@@ -39,6 +39,29 @@ struct QtPresenterState {
 
 }  // namespace detail
 
+namespace detail {
+struct QtGuiApplicationState {
+  // QApplication keeps references to argc and argv for its whole life.
+  int argc = 1;
+  char name[8] = "vesk";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+};
+}  // namespace detail
+
+QtGuiApplication::QtGuiApplication(bool offscreen) : m_state(std::make_unique<detail::QtGuiApplicationState>()) {
+  if (QCoreApplication::instance()) throw TXOwl("a Qt application exists already");
+  if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  m_state->app = std::make_unique<QApplication>(m_state->argc, m_state->argv);
+}
+
+QtGuiApplication::~QtGuiApplication() = default;
+
+void QtGuiApplication::ProcessEvents() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
 using detail::DialogView;
 using detail::FromQt;
 using detail::ToQt;

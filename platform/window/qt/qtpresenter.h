@@ -11,7 +11,26 @@ class QWidget;
 
 namespace detail {
 struct QtPresenterState;
+struct QtGuiApplicationState;
 }
+
+// The QApplication a host with a display makes first of all (before its TApplication),
+// so that hosts need not include Qt Widgets themselves. offscreen selects Qt's offscreen
+// platform (for screenshots without a display) unless QT_QPA_PLATFORM says otherwise.
+// One per process; throws TXOwl when a core application exists already.
+class VESK_PLATFORM_EXPORT QtGuiApplication final {
+ public:
+  explicit QtGuiApplication(bool offscreen = false);
+  ~QtGuiApplication();
+  QtGuiApplication(const QtGuiApplication&) = delete;
+  QtGuiApplication& operator=(const QtGuiApplication&) = delete;
+
+  // Handles the events waiting (lays out and paints shown widgets).
+  static void ProcessEvents();
+
+ private:
+  std::unique_ptr<detail::QtGuiApplicationState> m_state;
+};
 
 // Builds widgets from every dialog template and keeps them and the model in step both
 // ways: model changes update the widgets, and real input reaches the model only through

@@ -1,0 +1,148 @@
+// vesk-gallery: opens any dialog template of either library with sample data, to look at
+// it as a person would, or saves a PNG of it (offscreen, no display needed).
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/winapi/codepage.h"
+#include "platform/window/qt/qtpresenter.h"
+#include "platform/window/tapplication.h"
+#include "platform/window/tdialog.h"
+#include "platform/window/tlistwindow.h"
+#include "platform/window/ttreewindow.h"
+#include "quenor/ui/veskinputdialog.h"
+#include "quenor/ui/veskprogressbar.h"
+
+namespace {
+
+const char* KindName(TControlKind kind) {
+  switch (kind) {
+    case TControlKind::PushButton: return "button";
+    case TControlKind::CheckBox: return "check box";
+    case TControlKind::RadioButton: return "radio button";
+    case TControlKind::GroupBox: return "group box";
+    case TControlKind::Static: return "label";
+    case TControlKind::Icon: return "icon";
+    case TControlKind::Edit: return "edit";
+    case TControlKind::ComboBox: return "combo box";
+    case TControlKind::ListBox: return "list box";
+    case TControlKind::Gauge: return "gauge";
+    case TControlKind::ListView: return "list view";
+    case TControlKind::TreeView: return "tree";
+    case TControlKind::Tab: return "tabs";
+    case TControlKind::Custom: return "custom";
+  }
+  return "?";
+}
+
+// Fills the controls that start empty with a little sample content.
+void FillSamples(TDialog& dialog) {
+  for (TControl* c : dialog.GetControls()) {
+    switch (c->GetKind()) {
+      case TControlKind::Edit:
+        if (auto* e = dynamic_cast<TEdit*>(c); e && e->GetCaption().empty()) e->SetText("Sample text");
+        break;
+      case TControlKind::ListBox:
+      case TControlKind::ComboBox:
+        if (auto* l = dynamic_cast<TListBox*>(c); l && l->GetCount() == 0) {
+          for (const char* s : {"First entry", "Second entry", "Third entry"}) l->AddString(s);
+          l->SetSelIndex(0);
+        }
+        break;
+      case TControlKind::Gauge:
+        if (auto* g = dynamic_cast<TGauge*>(c)) g->SetValue(40);
+        break;
+      case TControlKind::ListView:
+        if (auto* v = dynamic_cast<TListWindow*>(c); v && v->GetItemCount() == 0) {
+          if (v->GetColumnCount() == 0) {
+            v->InsertColumn(0, TListWindColumn("Issued to", 120));
+            v->InsertColumn(1, TListWindColumn("Expires", 80));
+          }
+          for (int i = 0; i < 3; ++i) {
+            const int row = v->InsertItem(TListWindItem(("Sample " + std::to_string(i + 1)).c_str()));
+            v->SetItemText(row, 1, "31/12/2030");
+          }
+        }
+        break;
+      case TControlKind::TreeView:
+        if (auto* t = dynamic_cast<TTreeWindow*>(c); t && t->GetCount() == 0) {
+          TTreeNode root = t->GetRoot().AddChild("Sample authority");
+          root.AddChild("Sample intermediate").AddChild("Sample certificate");
+          root.ExpandItem();
+        }
+        break;
+      case TControlKind::Tab:
+        if (auto* n = dynamic_cast<TNoteTab*>(c); n && n->GetCount() == 0) {
+          n->Add("General");
+          n->Add("Details");
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The dialog for a template: the library's own class where one owns the template.
+std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
+  switch (id) {
+    case VeskInputDialog::kTemplate:
+      return std::make_unique<VeskInputDialog>(nullptr, "Input", "Enter a name:", buffer, size);
+    case VeskInputDialog::kPasswordTemplate:
+      return std::make_unique<VeskInputDialog>(nullptr, "Private key", "Password:", buffer, size, true, '*');
+    case VeskProgressBar::kTemplate:
+      return std::make_unique<VeskProgressBar>(nullptr, "Downloading", 40);
+    default:
+      return std::make_unique<TDialog>(nullptr, id);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli("Shows the dialog templates of the libraries");
+  bool list = false;
+  unsigned id = 0;
+  std::string png;
+  cli.add_flag("--list", list, "list every template with its controls");
+  cli.add_option("id", id, "template id to show");
+  cli.add_option("--png", png, "save a PNG of the dialog instead of showing it (offscreen)");
+  CLI11_PARSE(cli, argc, argv);
+
+  if (list) {
+    for (const TDialogTemplate* t : AllDialogTemplates()) {
+      std::printf("%u \"%s\" %dx%d dialog units, %zu controls\n", t->Id,
+                  Cp1252ToUtf8(t->Caption ? t->Caption : "").c_str(), t->Cx, t->Cy, t->ControlCount);
+      for (std::size_t i = 0; i < t->ControlCount; ++i) {
+        const TControlTemplate& c = t->Controls[i];
+        std::printf("  %6d %-12s \"%s\" at %d,%d size %dx%d\n", c.Id, KindName(c.Kind),
+                    Cp1252ToUtf8(c.Text ? c.Text : "").c_str(), c.X, c.Y, c.Cx, c.Cy);
+      }
+    }
+    return 0;
+  }
+  if (!FindDialogTemplate(id)) {
+    std::fprintf(stderr, "vesk-gallery: no dialog template %u (see --list)\n", id);
+    return 2;
+  }
+
+  QtGuiApplication gui(!png.empty());
+  auto* presenter = new QtPresenter;
+  TApplication app("vesk-gallery", std::unique_ptr<TPresenter>(presenter));
+  char buffer[64] = "";
+  std::unique_ptr<TDialog> dialog = MakeDialog(id, buffer, sizeof buffer);
+  if (!png.empty()) {
+    if (!dialog->Create()) return 1;
+    FillSamples(*dialog);
+    QtGuiApplication::ProcessEvents();
+    if (!presenter->SaveImage(*dialog, png)) return 1;
+    std::printf("%s\n", png.c_str());
+    return 0;
+  }
+  presenter->SetModalHook([](TDialog& d) { FillSamples(d); });
+  const int result = dialog->Execute();
+  std::printf("closed with %d\n", result);
+  return 0;
+}
