@@ -13,14 +13,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <filesystem>
 
+#include "platform/help/htmlhelp.h"
 #include "platform/winapi/codepage.h"
 #include "platform/window/qt/qtpresenter.h"
 #include "platform/window/tapplication.h"
 #include "platform/window/tdialog.h"
 #include "quenor/ui/veskinputdialog.h"
+#include "tests/support/sourcedir.h"
 
 namespace {
 
@@ -183,6 +186,37 @@ TEST_F(GuiTest, AScreenshotShowsTheDialogsText) {
   const TRect gap(prompt.left, prompt.bottom, prompt.right, prompt.bottom + 2);
   EXPECT_EQ(darkIn(gap), 0);
   std::filesystem::remove(path);
+}
+
+TEST_F(GuiTest, KeyPressesFeedTheKeyboardStateTheModeGadgetsRead) {
+  Recording dialog;
+  ASSERT_TRUE(dialog.Create());
+  QWindow* target = Presenter().WidgetOf(dialog)->windowHandle();
+  ASSERT_NE(target, nullptr);
+  SetKeyStateForWindowLayer(VK_CAPITAL, false, false);
+  QTest::keyClick(target, Qt::Key_CapsLock);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 0x8001, 0x0001) << "toggled on, not held";
+  QTest::keyPress(target, Qt::Key_Shift);
+  EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+  QTest::keyRelease(target, Qt::Key_Shift);
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+}
+
+TEST_F(GuiTest, HelpPagesOpenInAWindowNamedByTheirTypeAndCloseAllClosesThem) {
+  const std::string file = vesktest::SourceDir() + "/tests/data/help/sample.chm";
+  HWND help = HtmlHelpA(nullptr, (file + ">Lexidor_Popup").c_str(), HH_HELP_CONTEXT, 1020);
+  ASSERT_NE(help, nullptr);
+  auto* browser = qobject_cast<QTextBrowser*>(Presenter().WidgetOf(*TWindow::FromHandle(help)));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->objectName(), "Lexidor_Popup");
+  EXPECT_EQ(browser->windowTitle(), "Keyboard mapper");
+  EXPECT_TRUE(browser->toPlainText().contains("Give each key its function"));
+  EXPECT_TRUE(browser->isVisible());
+  QPointer<QTextBrowser> watch(browser);
+  HtmlHelpA(nullptr, nullptr, HH_CLOSE_ALL, 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watch.isNull()) << "closed and deleted";
+  EXPECT_FALSE(IsWindow(help));
 }
 
 // fontconfig keeps its caches for the life of the process; they are not our leaks.

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -20,7 +21,47 @@
 
 namespace detail {
 
+// Feeds the window layer's keyboard state from real key presses: held keys while they
+// are down, and the lock keys' toggles (Qt does not report lock states, so each press
+// flips them, starting from off).
+class KeyStateFilter final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Taken where real input arrives, at the window: the same event is seen again by
+    // the application's filter at each widget it propagates through.
+    if (watched->isWindowType() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->isAutoRepeat()) {
+        const int vk = VirtualKey(key->key());
+        if (vk != 0) {
+          const bool down = event->type() == QEvent::KeyPress;
+          bool toggled = (GetKeyState(vk) & 1) != 0;
+          if (down && IsLockKey(vk)) toggled = !toggled;
+          SetKeyStateForWindowLayer(vk, down, toggled);
+        }
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static bool IsLockKey(int vk) { return vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL || vk == VK_INSERT; }
+  static int VirtualKey(int key) {
+    switch (key) {
+      case Qt::Key_Shift: return VK_SHIFT;
+      case Qt::Key_Control: return VK_CONTROL;
+      case Qt::Key_Alt: return VK_MENU;
+      case Qt::Key_CapsLock: return VK_CAPITAL;
+      case Qt::Key_NumLock: return VK_NUMLOCK;
+      case Qt::Key_ScrollLock: return VK_SCROLL;
+      case Qt::Key_Insert: return VK_INSERT;
+      default: return 0;
+    }
+  }
+};
+
 struct QtPresenterState {
+  KeyStateFilter keys;
   std::map<const TDialog*, DialogView*> views;  // owned; deleted when the dialog goes
   struct HelpWindow {
     std::unique_ptr<TWindow> model;
@@ -70,9 +111,11 @@ QtPresenter::QtPresenter() : m_state(std::make_unique<detail::QtPresenterState>(
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     throw TXOwl("the Qt presenter needs a QApplication made before it");
   }
+  QCoreApplication::instance()->installEventFilter(&m_state->keys);
 }
 
 QtPresenter::~QtPresenter() {
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&m_state->keys);
   for (auto& [dialog, view] : m_state->views) delete view;
   CloseAllHelp();
 }
