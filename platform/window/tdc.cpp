@@ -90,12 +90,16 @@ class RecordingBackend final : public TDCBackend {
   void SetBkColor(TColor color) override { m_bk = color; }
   void SetBkMode(int mode) override { m_mode = mode; }
   void FillRect(const TRect& rect, TColor color) override {
-    TDrawRecord r{TDrawRecord::Op::Fill, rect};
+    TDrawRecord r;
+    r.Kind = TDrawRecord::Op::Fill;
+    r.Rect = rect;
     r.Color = color;
     records.push_back(r);
   }
   void DrawText(int x, int y, UINT options, const TRect* clip, const std::string& text) override {
-    TDrawRecord r{TDrawRecord::Op::Text, clip ? *clip : TRect()};
+    TDrawRecord r;
+    r.Kind = TDrawRecord::Op::Text;
+    r.Rect = clip ? *clip : TRect();
     r.X = x;
     r.Y = y;
     r.Text = text;
@@ -107,12 +111,16 @@ class RecordingBackend final : public TDCBackend {
     records.push_back(r);
   }
   void DrawEdge(const TRect& rect, TEdge edge) override {
-    TDrawRecord r{TDrawRecord::Op::Edge, rect};
+    TDrawRecord r;
+    r.Kind = TDrawRecord::Op::Edge;
+    r.Rect = rect;
     r.Edge = edge;
     records.push_back(r);
   }
   void DrawImage(int x, int y, const std::string& image, int index) override {
-    TDrawRecord r{TDrawRecord::Op::Image, TRect()};
+    TDrawRecord r;
+    r.Kind = TDrawRecord::Op::Image;
+    r.Rect = TRect();
     r.X = x;
     r.Y = y;
     r.Text = image;

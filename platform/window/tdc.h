@@ -146,7 +146,8 @@ using TPaintDC = TDC;
 
 // One drawing operation as a recording context keeps it.
 struct TDrawRecord {
-  enum class Op { Fill, Text, Edge, Image } Kind;
+  enum class Op { Fill, Text, Edge, Image };
+  Op Kind = Op::Fill;
   TRect Rect;           // Fill/Edge: the rectangle; Text: the clip rectangle (if any)
   int X = 0, Y = 0;     // Text/Image: the position
   std::string Text;     // Text: the text; Image: the image name

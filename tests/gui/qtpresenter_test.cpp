@@ -96,7 +96,9 @@ TEST_F(GuiTest, EveryTemplateBuildsWidgetsMatchingItsControls) {
       const TRect px = dialog.MapDialogRect(TRect(c.X, c.Y, c.X + c.Cx, c.Y + c.Cy));
       EXPECT_EQ(w->pos(), QPoint(px.left, px.top));
       EXPECT_EQ(w->width(), px.Width());
-      if (c.Kind != K::ComboBox) EXPECT_EQ(w->height(), px.Height());
+      if (c.Kind != K::ComboBox) {
+        EXPECT_EQ(w->height(), px.Height());
+      }
       const QString text = QString::fromStdString(Cp1252ToUtf8(c.Text ? c.Text : ""));
       if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         EXPECT_EQ(b->text(), text);

@@ -67,7 +67,9 @@ TEST(VeskStatic, PaintsItsTextCentredInItsColoursOrInvWhenItDoesNotFit) {
       continue;
     }
     ASSERT_EQ(texts.size(), 1u);
-    if (c.text) EXPECT_EQ(texts[0].Text, c.text);
+    if (c.text) {
+      EXPECT_EQ(texts[0].Text, c.text);
+    }
     EXPECT_EQ(texts[0].X, c.x);
     EXPECT_EQ(texts[0].Y, (kLabelH - 13) / 2);
     EXPECT_EQ(texts[0].Color, TColor(c.color));
