@@ -1,14 +1,17 @@
 // Message boxes and file questions on a terminal.
 #include "platform/window/consolepresenter.h"
 
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/winapi/codepage.h"
+#include "platform/window/tdialog.h"
 
 namespace {
 
@@ -106,4 +109,90 @@ int ConsolePresenter::FileDialog(HWND, TOpenSaveDialog::TData& data, TOpenSaveDi
   if (line.empty()) return IDCANCEL;
   data.FileName = Utf8ToCp1252(line);
   return IDOK;
+}
+
+bool ConsolePresenter::ReadLine(std::string& line, bool hidden) {
+  // Echo is turned off only for the process's own terminal.
+  const bool terminal = hidden && &m_in == &std::cin && ::isatty(0);
+  struct ::termios saved {};
+  if (terminal && ::tcgetattr(0, &saved) == 0) {
+    struct ::termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(0, TCSANOW, &quiet);
+  }
+  const bool ok = static_cast<bool>(std::getline(m_in, line));
+  if (terminal) {
+    ::tcsetattr(0, TCSANOW, &saved);
+    m_out << "\n";
+  }
+  return ok;
+}
+
+int ConsolePresenter::RunModal(TDialog& dialog) {
+  m_out << "[Dialog] " << Cp1252ToUtf8(dialog.GetCaption()) << "\n";
+  bool form = true;
+  for (TControl* c : dialog.GetControls()) {
+    switch (c->GetKind()) {
+      case TControlKind::Static:
+      case TControlKind::GroupBox:
+      case TControlKind::Icon:
+      case TControlKind::PushButton:
+      case TControlKind::CheckBox:
+      case TControlKind::Edit:
+        break;
+      default:
+        form = !c->IsWindowVisible() && form;
+        break;
+    }
+  }
+  if (!m_interactive || !form) {
+    m_out << "(" << (m_interactive ? "cannot be answered here" : "no answer") << ": Cancel)\n" << std::flush;
+    dialog.Close();
+    return IDCANCEL;
+  }
+  // A validator may refuse the entry; the form is asked again, a few times at most.
+  for (int round = 0; round < 3 && !dialog.IsModalEnded(); ++round) {
+    std::string label;
+    for (TControl* c : dialog.GetControls()) {
+      if (!c->IsWindowVisible()) continue;
+      std::string text = c->GetCaption();
+      text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+      std::string line;
+      switch (c->GetKind()) {
+        case TControlKind::Static:
+          label = text;
+          break;
+        case TControlKind::Edit:
+          if (!c->IsWindowEnabled() || c->HasStyle(ctlstyle::ReadOnly)) break;
+          m_out << Cp1252ToUtf8(label.empty() ? std::string("Text") : label) << " " << std::flush;
+          if (!ReadLine(line, c->HasStyle(ctlstyle::Password))) {
+            dialog.Close();
+            return IDCANCEL;
+          }
+          dialog.SetText(c->GetId(), Utf8ToCp1252(line));
+          label.clear();
+          break;
+        case TControlKind::CheckBox:
+          m_out << Cp1252ToUtf8(text) << " (y/n) " << std::flush;
+          if (ReadLine(line, false) && !line.empty() &&
+              (std::tolower(static_cast<unsigned char>(line[0])) == 'y') !=
+                  (static_cast<TCheckBox*>(c)->GetCheck() == BST_CHECKED)) {
+            dialog.Click(c->GetId());
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    m_out << "(o)K (c)ancel ? " << std::flush;
+    std::string answer;
+    if (!ReadLine(answer, false) || answer.empty() ||
+        std::tolower(static_cast<unsigned char>(answer[0])) != 'o') {
+      dialog.Close();
+      return IDCANCEL;
+    }
+    dialog.Click(IDOK);
+  }
+  if (!dialog.IsModalEnded()) dialog.Close();
+  return dialog.GetReturnValue();
 }

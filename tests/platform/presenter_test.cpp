@@ -6,6 +6,7 @@
 #include "platform/window/consolepresenter.h"
 #include "platform/window/headlesspresenter.h"
 #include "platform/window/tapplication.h"
+#include "platform/window/tdialog.h"
 #include "platform/window/topensavedialog.h"
 #include "tests/support/headlessapp.h"
 
@@ -99,4 +100,64 @@ TEST(ConsolePresenter, NonInteractiveNeverReads) {
   TOpenSaveDialog::TData data;
   EXPECT_EQ(console.FileDialog(nullptr, data, TOpenSaveDialog::TKind::Open, "Open"), IDCANCEL);
   EXPECT_TRUE(data.FileName.empty());
+}
+
+namespace {
+const TControlTemplate kFormControls[] = {
+    {TControlKind::Static, -1, "&User:", 4, 4, 40, 8, 0},
+    {TControlKind::Edit, 11, "", 48, 4, 80, 12, 0},
+    {TControlKind::Static, -1, "&Password:", 4, 20, 40, 8, 0},
+    {TControlKind::Edit, 12, "", 48, 20, 80, 12, ctlstyle::Password},
+    {TControlKind::CheckBox, 13, "&Remember", 4, 36, 80, 10, 0},
+    {TControlKind::PushButton, 1, "OK", 4, 50, 40, 14, ctlstyle::DefaultButton},
+    {TControlKind::PushButton, 2, "Cancel", 50, 50, 40, 14, 0},
+};
+const TDialogTemplate kForm{60101, "Sign in", "MS Sans Serif", 8, 140, 70, dlgstyle::Caption, kFormControls,
+                            std::size(kFormControls)};
+const TDialogTemplate* const kFormTemplates[] = {&kForm};
+const TDialogTemplateTable kFormTable{kFormTemplates, std::size(kFormTemplates)};
+const TDialogTemplateRegistration kFormRegistration(&kFormTable);
+}  // namespace
+
+TEST(ConsolePresenter, AsksAFormDialogFieldByFieldAndCancelsWithoutAnAnswer) {
+  struct Case {
+    const char* input;
+    bool interactive;
+    int result;
+    const char* user;
+    const char* password;
+    UINT remember;
+  };
+  const Case cases[] = {
+      {"ana\nsecret\ny\no\n", true, IDOK, "ana", "secret", BST_CHECKED},
+      {"ana\nsecret\nn\nc\n", true, IDCANCEL, "", "", BST_UNCHECKED},
+      {"ana\n", true, IDCANCEL, "", "", BST_UNCHECKED},
+      {"ana\nsecret\ny\no\n", false, IDCANCEL, "", "", BST_UNCHECKED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    TApplication app("console", std::make_unique<ConsolePresenter>(in, out, c.interactive));
+    struct Form final : TDialog {
+      Form() : TDialog(nullptr, 60101) {}
+      std::string user, password;
+      UINT remember = BST_UNCHECKED;
+      void TransferData(TTransferDirection d) override {
+        if (d != tdGetData) return;
+        user = GetControl(11)->GetCaption();
+        password = GetControl(12)->GetCaption();
+        remember = static_cast<TCheckBox*>(GetControl(13))->GetCheck();
+      }
+    } form;
+    EXPECT_EQ(form.Execute(), c.result);
+    EXPECT_EQ(form.user, c.user);
+    EXPECT_EQ(form.password, c.password);
+    EXPECT_EQ(form.remember, c.remember);
+    EXPECT_NE(out.str().find("Sign in"), std::string::npos);
+    if (c.interactive) {
+      EXPECT_NE(out.str().find("User:"), std::string::npos);
+      EXPECT_NE(out.str().find("Password:"), std::string::npos);
+    }
+  }
 }
