@@ -14,7 +14,8 @@ enum class TControlKind {
   RadioButton,    // auto radio button, one of a group (Group style starts a group)
   GroupBox,       // a frame with a caption around other controls
   Static,         // a label; Center/Right styles align it, Sunken frames it
-  Icon,           // a static picture (text = image name)
+  Icon,           // a static picture; text names it ("warning", "error", "information",
+                  // "question" are the message box pictures)
   Edit,           // single-line edit; MultiLine, Password, ReadOnly, AutoHScroll styles
   ComboBox,       // drop-down list with an edit field (DropDownList: list only)
   ListBox,        // a list of strings; Sort style keeps them sorted

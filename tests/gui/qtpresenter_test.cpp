@@ -103,7 +103,7 @@ TEST_F(GuiTest, EveryTemplateBuildsWidgetsMatchingItsControls) {
       if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         EXPECT_EQ(b->text(), text);
       }
-      if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (auto* l = qobject_cast<QLabel*>(w); l && c.Kind == K::Static) {
         EXPECT_EQ(l->text(), QString(text).remove('&'));
       }
     }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -55,6 +56,24 @@ Qt::Alignment StaticAlignment(const TControl& c) {
 }
 
 QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// The picture an icon control names: "warning", "error", "information", "question"
+// (the message box pictures), or a null pixmap for names this presenter has no picture for.
+QPixmap IconPixmap(const std::string& name, const QWidget& w) {
+  static const std::pair<const char*, QStyle::StandardPixmap> kIcons[] = {
+      {"warning", QStyle::SP_MessageBoxWarning},
+      {"error", QStyle::SP_MessageBoxCritical},
+      {"information", QStyle::SP_MessageBoxInformation},
+      {"question", QStyle::SP_MessageBoxQuestion},
+  };
+  for (const auto& [key, pixmap] : kIcons) {
+    if (name == key) {
+      const int side = std::min(w.width(), w.height());
+      return w.style()->standardIcon(pixmap).pixmap(side, side);
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -278,8 +297,16 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
       static_cast<QGroupBox*>(w)->setTitle(WithoutMnemonic(text));
       break;
     case TControlKind::Static:
-    case TControlKind::Icon:
       static_cast<QLabel*>(w)->setText(WithoutMnemonic(text));
+      break;
+    case TControlKind::Icon:
+      // The text names a picture; the message box pictures are the style's own. A name
+      // without a picture shows as "[name]", so that it is noticed rather than blank.
+      if (const QPixmap p = IconPixmap(text, *w); !p.isNull()) {
+        static_cast<QLabel*>(w)->setPixmap(p);
+      } else {
+        static_cast<QLabel*>(w)->setText("[" + ToQt(text) + "]");
+      }
       break;
     case TControlKind::Edit:
       if (auto* e = qobject_cast<QLineEdit*>(w)) {
