@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "platform/window/qt/qtpresenter.h"
 #include "platform/window/tapplication.h"
 #include "platform/window/tdialog.h"
+#include "platform/window/topensavedialog.h"
 #include "quenor/ui/veskinputdialog.h"
 #include "tests/support/sourcedir.h"
 
@@ -162,6 +164,28 @@ TEST_F(GuiTest, MessageBoxesHaveTheTypesButtonsAndAnswerTheOneClicked) {
     }
   });
   EXPECT_EQ(m_app.MessageBox(nullptr, "Save?", "Caption", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+}
+
+TEST_F(GuiTest, FileDialogsOfferTheFiltersAndAnswerThePathChosen) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vesk_gui_files";
+  std::filesystem::create_directories(dir);
+  const std::string chosen = (dir / "host.trc").string();
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->nameFilters(), QStringList({"Trace files (*.trc *.log)", "All files (*)"}));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    dialog->selectFile(QString::fromStdString(chosen));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  TOpenSaveDialog::TData data;
+  data.Filter = "Trace files|*.trc;*.log|All files|*.*";
+  data.DefExt = "trc";
+  data.InitialDir = dir.string();
+  TFileSaveDialog dialog(nullptr, data, "Save trace");
+  EXPECT_EQ(dialog.Execute(), IDOK);
+  EXPECT_EQ(data.FileName, chosen);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(GuiTest, AScreenshotShowsTheDialogsText) {
