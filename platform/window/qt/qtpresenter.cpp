@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <map>
@@ -269,6 +270,16 @@ void QtPresenter::EndModal(TDialog& dialog, int result) {
 }
 
 void QtPresenter::WindowChanged(TWindow& window, TWindowChange change) {
+  // Widgets live on the GUI thread; a change made elsewhere is applied there, by handle,
+  // so that a window gone in between is simply not found.
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    const HWND handle = window.GetHandle();
+    // The presenter's own object as context: a call still queued when it goes is dropped.
+    QMetaObject::invokeMethod(&m_state->keys, [this, handle, change] {
+      if (TWindow* w = TWindow::FromHandle(handle)) WindowChanged(*w, change);
+    }, Qt::QueuedConnection);
+    return;
+  }
   if (auto* dialog = dynamic_cast<TDialog*>(&window)) {
     auto it = m_state->views.find(dialog);
     if (it != m_state->views.end()) it->second->Sync(window, change);
