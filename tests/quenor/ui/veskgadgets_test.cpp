@@ -2,6 +2,8 @@
 // context, their clicks, the mode gadget's key rules and the progress box's idle rule.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "platform/window/tdc.h"
 #include "quenor/ui/veskgadgets.h"
 #include "quenor/ui/vesklistwindow.h"
@@ -218,4 +220,24 @@ TEST(VeskControls, AnswerTheirClassNames) {
   VeskMargins(TMargins::LayoutUnits, 8, 4, 2, 0).GetPixels(l, r, tp, b, 16);
   EXPECT_EQ((std::vector<int>{l, r, tp, b}), (std::vector<int>{16, 8, 4, 0}));
   EXPECT_EQ(VeskListWindColumn().GetMask(), 15u);
+}
+
+TEST(VeskProgressBar, KeepsMovingWhileTheEventLoopIsIdle) {
+  vesktest::HeadlessApp t;
+  VeskProgressBar box(nullptr, "Working", 0);
+  ASSERT_TRUE(box.Create());
+  TGauge* bar = box.GetBar();
+  // Quits once the bar has gone round past its maximum, or after 10 s at the latest.
+  int seen = 0;
+  bool wrapped = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (bar->GetValue() < seen) wrapped = true;
+    seen = bar->GetValue();
+    if (wrapped) t.App().Quit(0);
+  });
+  poll.start(5);
+  QTimer::singleShot(10000, [&] { t.App().Quit(1); });
+  EXPECT_EQ(t.App().Run(), 0) << "the bar did not keep moving";
+  EXPECT_TRUE(wrapped);
 }
