@@ -25,7 +25,6 @@
 #include "platform/window/tdialog.h"
 #include "platform/window/topensavedialog.h"
 #include "quenor/ui/veskinputdialog.h"
-#include "tests/support/sourcedir.h"
 
 namespace {
 
@@ -229,7 +228,7 @@ TEST_F(GuiTest, KeyPressesFeedTheKeyboardStateTheModeGadgetsRead) {
 }
 
 TEST_F(GuiTest, HelpPagesOpenInAWindowNamedByTheirTypeAndCloseAllClosesThem) {
-  const std::string file = vesktest::SourceDir() + "/tests/data/help/sample.chm";
+  const std::string file = std::string(VESK_SOURCE_DIR) + "/tests/data/help/sample.chm";
   HWND help = HtmlHelpA(nullptr, (file + ">Lexidor_Popup").c_str(), HH_HELP_CONTEXT, 1020);
   ASSERT_NE(help, nullptr);
   auto* browser = qobject_cast<QTextBrowser*>(Presenter().WidgetOf(*TWindow::FromHandle(help)));
