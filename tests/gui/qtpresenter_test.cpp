@@ -134,6 +134,14 @@ TEST_F(GuiTest, TypingClickingAndChoosingReachTheModelAsNotifications) {
   EXPECT_EQ(static_cast<TCheckBox*>(dialog.GetControl(304))->GetCheck(), BST_CHECKED);
   EXPECT_EQ(list->GetSelIndex(), 1);
 
+  // A control placed by code on the live dialog gets its widget when it first changes.
+  auto* late = new TStatic(&dialog, 399, "", 120, 60, 80, 16);
+  late->SetText("Late label");
+  auto* lateLabel = qobject_cast<QLabel*>(Presenter().WidgetOf(*late));
+  ASSERT_NE(lateLabel, nullptr);
+  EXPECT_EQ(lateLabel->text(), "Late label");
+  EXPECT_EQ(lateLabel->geometry(), QRect(120, 60, 80, 16));
+
   // And the other way: model changes show in the widgets.
   static_cast<TEdit*>(dialog.GetControl(301))->SetText("caf\xE9");
   EXPECT_EQ(Widget<QLineEdit>(dialog, 301)->text(), QString::fromUtf8("caf\u00e9"));

@@ -99,6 +99,13 @@ QWidget* DialogView::WidgetOf(const TWindow* window) const {
 
 void DialogView::Forget(const TWindow* window) { m_widgets.erase(window); }
 
+void DialogView::Adopt(TControl& control) {
+  if (WidgetOf(&control)) return;
+  QWidget* w = Build(control);
+  m_widgets[&control] = w;
+  w->show();
+}
+
 void DialogView::reject() { m_model.Close(); }
 
 QWidget* DialogView::Build(TControl& c) {

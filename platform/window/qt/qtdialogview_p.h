@@ -22,6 +22,8 @@ class DialogView final : public QDialog {
   QWidget* WidgetOf(const TWindow* window) const;
   // Brings the widget of window (the dialog or one of its controls) in step.
   void Sync(TWindow& window, TWindowChange change);
+  // Builds the widget of a control made after the dialog was.
+  void Adopt(TControl& control);
   // Forgets a control going away.
   void Forget(const TWindow* window);
   bool Running() const { return m_running; }

@@ -285,7 +285,16 @@ void QtPresenter::WindowChanged(TWindow& window, TWindowChange change) {
     if (it != m_state->views.end()) it->second->Sync(window, change);
     return;
   }
-  if (DialogView* view = m_state->ViewOf(&window)) view->Sync(window, change);
+  if (DialogView* view = m_state->ViewOf(&window)) {
+    view->Sync(window, change);
+    return;
+  }
+  // A control the code placed on a dialog after it was created gets its widget the
+  // first time it changes (by then it is fully constructed).
+  auto* control = dynamic_cast<TControl*>(&window);
+  auto* dialog = control ? dynamic_cast<TDialog*>(control->GetParentO()) : nullptr;
+  auto it = dialog ? m_state->views.find(dialog) : m_state->views.end();
+  if (it != m_state->views.end()) it->second->Adopt(*control);
 }
 
 void QtPresenter::WindowDestroyed(TWindow& window) {
