@@ -73,7 +73,8 @@ class VESK_PLATFORM_EXPORT HeadlessPresenter final : public TPresenter {
 
   std::vector<BoxRecord> Boxes() const;
   std::vector<FileDialogRecord> FileDialogs() const;
-  // One line per question or file dialog that had no scripted answer.
+  // One line per question, file dialog or dialog that had no scripted answer (or whose
+  // operator left it open).
   std::vector<std::string> Unanswered() const;
   // Forgets the records (not the queued answers).
   void ClearRecords();
