@@ -279,8 +279,9 @@ bool TGadgetWindow::IdleAction(long idleCount) {
 }
 
 void TGadgetWindow::EvLButtonDown(UINT modKeys, const TPoint& point) {
+  // Only gadgets that track the mouse take presses; the others are displays.
   TGadget* g = GadgetFromPoint(point);
-  if (g && g->GetEnabled()) {
+  if (g && g->GetEnabled() && g->GetTrackMouse()) {
     g->LButtonDown(modKeys, TPoint(point.x - g->GetBounds().left, point.y - g->GetBounds().top));
   }
 }

@@ -164,7 +164,8 @@ class VESK_PLATFORM_EXPORT TSizeGripGadget : public TGadget {
 
 // A window holding gadgets side by side, left to right, each at its desired width and
 // the window's height. It lays them out when they are inserted or removed and when it
-// is sized, paints them, runs their idle work and hands them mouse presses.
+// is sized, paints them, runs their idle work and hands mouse presses to the enabled
+// gadgets that track the mouse.
 class VESK_PLATFORM_EXPORT TGadgetWindow : public TWindow {
  public:
   explicit TGadgetWindow(TWindow* parent = nullptr, const TFont* font = nullptr, TModule* module = nullptr);

@@ -81,7 +81,10 @@ VeskBitmapGadget::VeskBitmapGadget(TWindow* notify, int value, TResId imageResId
                                    TGadget::TBorderStyle style, int numImages, int startImage,
                                    bool sharedCels)
     : TBitmapGadget(std::move(imageResId), id, style, numImages, startImage, sharedCels),
-      m_notify(notify), m_value(value) {}
+      m_notify(notify), m_value(value) {
+  // It reports clicks, so it takes the presses its window hands to tracking gadgets.
+  SetTrackMouse(true);
+}
 
 void VeskBitmapGadget::LButtonDown(UINT modKeys, const TPoint& point) {
   TBitmapGadget::LButtonDown(modKeys, point);

@@ -172,7 +172,10 @@ TEST(VeskBitmapGadget, AClickInsideNotifiesItsWindowThroughTheStatusBar) {
   ASSERT_EQ(bar.Gadgets().back()->GetId(), 0) << "the mode indicator stays last";
   const TRect where = picture->GetBounds();
   bar.EvLButtonDown(MK_LBUTTON, TPoint(where.left + 3, where.top + 3));
-  bar.EvLButtonDown(MK_LBUTTON, TPoint(where.left - 3, where.top + 3));  // another gadget
+  bar.EvLButtonDown(MK_LBUTTON, TPoint(where.left - 3, where.top + 3));  // a text cell: no tracking
+  picture->SetEnabled(false);
+  bar.EvLButtonDown(MK_LBUTTON, TPoint(where.left + 3, where.top + 3));  // disabled: no press
+  picture->SetEnabled(true);
   EXPECT_EQ(got, (std::vector<std::pair<WPARAM, LPARAM>>{{0, 77}}));
   picture->LButtonDown(MK_LBUTTON, TPoint(where.Width() + 1, 0));  // outside: nothing
   EXPECT_EQ(got.size(), 1u);
