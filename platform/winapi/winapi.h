@@ -5,8 +5,6 @@
 
 #include "platform/export.h"
 
-#define VESK_WINAPI_EXTERN VESK_PLATFORM_EXPORT
-
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -88,13 +86,13 @@ constexpr int COLOR_BTNTEXT = 18;
 constexpr int COLOR_BTNHIGHLIGHT = 20;
 // The platform's classic scheme; a presenter may draw with its own palette, but
 // the libraries' painting decisions use these values.
-VESK_WINAPI_EXTERN COLORREF GetSysColor(int index);
+VESK_PLATFORM_EXPORT COLORREF GetSysColor(int index);
 
 // Keyboard state as the window layer last saw it (GetKeyState): bit 15 while the
 // key is down, bit 0 when a toggle key is on. Presenters feed it from real input;
 // SetKeyStateForWindowLayer lets a host or a test set it.
-VESK_WINAPI_EXTERN short GetKeyState(int virtualKey);
-VESK_WINAPI_EXTERN void SetKeyStateForWindowLayer(int virtualKey, bool down, bool toggled);
+VESK_PLATFORM_EXPORT short GetKeyState(int virtualKey);
+VESK_PLATFORM_EXPORT void SetKeyStateForWindowLayer(int virtualKey, bool down, bool toggled);
 
 constexpr int VK_SHIFT = 0x10;
 constexpr int VK_CONTROL = 0x11;
@@ -149,7 +147,7 @@ constexpr int SW_SHOW = 5;
 // GetSystemMetrics indices.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
-VESK_WINAPI_EXTERN int GetSystemMetrics(int index);
+VESK_PLATFORM_EXPORT int GetSystemMetrics(int index);
 
 // Text output options and background modes of a drawing context.
 constexpr UINT ETO_OPAQUE = 0x0002;
