@@ -1,9 +1,14 @@
-# Saves screenshots of the input dialog and the progress box with the gallery tool, and
-# checks that an unknown template is refused.
-foreach(id 21401 21402 21601)
+# Saves screenshots of the input dialog, the progress box and a status bar with the gallery
+# tool, and checks that an unknown template is refused.
+foreach(id 21401 21402 21601 statusbar)
   set(png ${WORKDIR}/gallery_${id}.png)
   file(REMOVE ${png})
-  execute_process(COMMAND ${GALLERY} ${id} --png ${png} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(id STREQUAL "statusbar")
+    set(args --statusbar ${png})
+  else()
+    set(args ${id} --png ${png})
+  endif()
+  execute_process(COMMAND ${GALLERY} ${args} RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "vesk-gallery ${id} exited ${rc}: ${err}")
   endif()

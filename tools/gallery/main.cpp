@@ -12,6 +12,7 @@
 #include "platform/window/tdialog.h"
 #include "platform/window/tlistwindow.h"
 #include "platform/window/ttreewindow.h"
+#include "quenor/ui/veskgadgets.h"
 #include "quenor/ui/veskinputdialog.h"
 #include "quenor/ui/veskprogressbar.h"
 
@@ -99,6 +100,30 @@ std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
   }
 }
 
+// A status bar with every kind of gadget: message, coloured cells, a mode cell (Caps
+// Lock on), a picture, a separator and the size grip.
+int SaveStatusBar(QtPresenter& presenter, const std::string& png) {
+  TFont font("MS Sans Serif", -13);
+  VeskStatusBar bar(nullptr, TGadget::Recessed, TStatusBar::NumLock, &font, nullptr);
+  bar.MoveWindow(0, 0, 560, 24);
+  bar.SetText("Connected to host");
+  COLORREF white = RGB(255, 255, 255);
+  COLORREF navy = RGB(0, 0, 128);
+  COLORREF red = RGB(192, 0, 0);
+  bar.Insert(*new VeskTextGadget(1, VeskGadget::Recessed, VeskTextGadget::Center, 8, "TLS 1.3", nullptr, &navy, &white));
+  bar.Insert(*new VeskTextGadget(2, VeskGadget::Recessed, VeskTextGadget::Right, 6, "12:34", nullptr, nullptr, &red));
+  SetKeyStateForWindowLayer(VK_CAPITAL, false, true);
+  auto* caps = new VeskModeGadget(VK_CAPITAL, "CAPS", 3, VeskGadget::Recessed, VeskTextGadget::Center, nullptr, nullptr);
+  bar.Insert(*caps);
+  bar.Insert(*new VeskSeparatorGadget(6, 4));
+  bar.Insert(*new VeskBitmapGadget(nullptr, 0, "lock", 5, TGadget::Plain, 1, 0, false));
+  bar.Insert(*new VeskSizeGripGadget(6));
+  bar.IdleAction(0);
+  if (!presenter.SavePaintedImage(bar, png)) return 1;
+  std::printf("%s\n", png.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +131,9 @@ int main(int argc, char** argv) {
   bool list = false;
   unsigned id = 0;
   std::string png;
+  std::string statusBar;
   cli.add_flag("--list", list, "list every template with its controls");
+  cli.add_option("--statusbar", statusBar, "save a PNG of a sample status bar with every gadget (offscreen)");
   cli.add_option("id", id, "template id to show");
   cli.add_option("--png", png, "save a PNG of the dialog instead of showing it (offscreen)");
   CLI11_PARSE(cli, argc, argv);
@@ -122,6 +149,12 @@ int main(int argc, char** argv) {
       }
     }
     return 0;
+  }
+  if (!statusBar.empty()) {
+    QtGuiApplication gui(true);
+    auto* presenter = new QtPresenter;
+    TApplication app("vesk-gallery", std::unique_ptr<TPresenter>(presenter));
+    return SaveStatusBar(*presenter, statusBar);
   }
   if (!FindDialogTemplate(id)) {
     std::fprintf(stderr, "vesk-gallery: no dialog template %u (see --list)\n", id);

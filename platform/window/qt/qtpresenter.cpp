@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -344,6 +346,27 @@ bool QtPresenter::SaveImage(const TWindow& window, const std::string& pngPath) c
     return false;
   }
   if (!w->grab().save(QString::fromStdString(pngPath), "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", pngPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool QtPresenter::SavePaintedImage(TWindow& window, const std::string& pngPath) const {
+  const TRect client = window.GetClientRect();
+  if (!window.PaintsItself() || client.IsEmpty()) {
+    std::fprintf(stderr, "the window to save as %s does not paint itself at a size\n", pngPath.c_str());
+    return false;
+  }
+  QImage image(client.Width(), client.Height(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    TDC dc(detail::MakeQtBackend(&painter, detail::ToQFont(window.GetWindowFont())));
+    TRect rect = client;
+    window.Paint(dc, true, rect);
+  }
+  if (!image.save(QString::fromStdString(pngPath), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", pngPath.c_str());
     return false;
   }

@@ -72,6 +72,10 @@ class VESK_PLATFORM_EXPORT QtPresenter final : public TPresenter {
   // Renders the window's widget into a PNG file; false (with the reason on standard
   // error) when the window has no widget or the file cannot be written.
   bool SaveImage(const TWindow& window, const std::string& pngPath) const;
+  // Paints a window that paints itself (a status bar, for instance) at its size into a
+  // PNG file with this presenter's drawing; false (with the reason on standard error)
+  // when it does not paint itself, has no size, or the file cannot be written.
+  bool SavePaintedImage(TWindow& window, const std::string& pngPath) const;
   // Called with each modal dialog once its widgets are up and its loop runs (tools and
   // tests use it to look at or act on a real modal dialog); null: none.
   void SetModalHook(std::function<void(TDialog&)> hook);
