@@ -31,10 +31,10 @@ struct Fixture {
     ::setenv("VESK_APP_DIR", dir.Path().c_str(), 1);
     security = std::make_unique<VeskUseSecurity>(true, false);
     ca = vesktest::MakeCert(vesktest::CaSpec("Bench CA"));
-    vesktest::CertSpec spec = vesktest::LeafSpec("leaf.example.org");
-    spec.serial = {0x7F, 0xFF, 0xFF, 0xFF};
-    spec.extensions.push_back({"crlDistributionPoints", "URI:http://example.org/pki/ca.crl"});
-    leaf = vesktest::MakeCert(spec, &ca);
+    vesktest::CertSpec profile = vesktest::LeafSpec("leaf.example.org");
+    profile.serial = {0x7F, 0xFF, 0xFF, 0xFF};
+    profile.extensions.push_back({"crlDistributionPoints", "URI:http://example.org/pki/ca.crl"});
+    leaf = vesktest::MakeCert(profile, &ca);
 
     // The category file: many leaves of one authority, like a busy personal list.
     std::vector<vesktest::Issued> certs;

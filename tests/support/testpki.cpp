@@ -75,36 +75,36 @@ KeyPtr MakeKey(int rsaBits) {
   return KeyPtr(key);
 }
 
-Issued MakeCert(const CertSpec& spec, const Issued* issuer) {
-  Issued out{CertPtr(::X509_new()), MakeKey(spec.rsaBits)};
+Issued MakeCert(const CertSpec& profile, const Issued* issuer) {
+  Issued out{CertPtr(::X509_new()), MakeKey(profile.rsaBits)};
   X509* x = out.cert.get();
-  Check(::X509_set_version(x, spec.version == 1 ? 0 : 2) == 1, "version");
-  ASN1_INTEGER* serial = SerialOf(spec.serial);
+  Check(::X509_set_version(x, profile.version == 1 ? 0 : 2) == 1, "version");
+  ASN1_INTEGER* serial = SerialOf(profile.serial);
   // A leading byte of 0x80 or more is taken as a negative serial, so tests can make one.
-  if (!spec.serial.empty() && spec.serial[0] >= 0x80) serial->type = V_ASN1_NEG_INTEGER;
+  if (!profile.serial.empty() && profile.serial[0] >= 0x80) serial->type = V_ASN1_NEG_INTEGER;
   Check(::X509_set_serialNumber(x, serial) == 1, "serial");
   ::ASN1_INTEGER_free(serial);
 
   X509_NAME* name = ::X509_get_subject_name(x);
-  if (spec.subject.empty()) {
+  if (profile.subject.empty()) {
     Check(::X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                       reinterpret_cast<const unsigned char*>(spec.cn.c_str()), -1, -1, 0) == 1,
+                                       reinterpret_cast<const unsigned char*>(profile.cn.c_str()), -1, -1, 0) == 1,
           "subject");
   }
-  for (const auto& [field, value] : spec.subject) {
+  for (const auto& [field, value] : profile.subject) {
     Check(::X509_NAME_add_entry_by_txt(name, field.c_str(), MBSTRING_UTF8,
                                        reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0) == 1,
           "subject entry");
   }
   Check(::X509_set_issuer_name(x, issuer ? ::X509_get_subject_name(issuer->get()) : name) == 1, "issuer");
-  Check(::X509_gmtime_adj(::X509_getm_notBefore(x), spec.notBefore) != nullptr, "notBefore");
-  Check(::X509_gmtime_adj(::X509_getm_notAfter(x), spec.notAfter) != nullptr, "notAfter");
+  Check(::X509_gmtime_adj(::X509_getm_notBefore(x), profile.notBefore) != nullptr, "notBefore");
+  Check(::X509_gmtime_adj(::X509_getm_notAfter(x), profile.notAfter) != nullptr, "notAfter");
   Check(::X509_set_pubkey(x, out.key.get()) == 1, "public key");
 
   CONF* conf = nullptr;
-  if (!spec.config.empty()) {
+  if (!profile.config.empty()) {
     conf = ::NCONF_new(nullptr);
-    BIO* text = ::BIO_new_mem_buf(spec.config.data(), static_cast<int>(spec.config.size()));
+    BIO* text = ::BIO_new_mem_buf(profile.config.data(), static_cast<int>(profile.config.size()));
     long line = 0;
     Check(::NCONF_load_bio(conf, text, &line) > 0, "configuration text");
     ::BIO_free(text);
@@ -112,13 +112,13 @@ Issued MakeCert(const CertSpec& spec, const Issued* issuer) {
   X509V3_CTX ctx;
   X509V3_set_ctx(&ctx, issuer ? issuer->get() : x, x, nullptr, nullptr, 0);
   if (conf) X509V3_set_nconf(&ctx, conf);
-  for (const auto& [extName, value] : spec.extensions) {
+  for (const auto& [extName, value] : profile.extensions) {
     X509_EXTENSION* ext = ::X509V3_EXT_nconf(conf, &ctx, extName.c_str(), value.c_str());
     if (!ext) Fail(extName.c_str());
     Check(::X509_add_ext(x, ext, -1) == 1, "add extension");
     ::X509_EXTENSION_free(ext);
   }
-  for (const CertSpec::Raw& raw : spec.raw) {
+  for (const CertSpec::Raw& raw : profile.raw) {
     ASN1_OCTET_STRING* data = ::ASN1_OCTET_STRING_new();
     ::ASN1_OCTET_STRING_set(data, raw.der.data(), static_cast<int>(raw.der.size()));
     X509_EXTENSION* ext = ::X509_EXTENSION_create_by_NID(nullptr, raw.nid, raw.critical ? 1 : 0, data);
@@ -135,28 +135,28 @@ Issued MakeCert(const CertSpec& spec, const Issued* issuer) {
 }
 
 CertSpec CaSpec(const std::string& cn, int pathLen) {
-  CertSpec spec;
-  spec.cn = cn;
-  spec.notAfter = 86400 * 30;
+  CertSpec profile;
+  profile.cn = cn;
+  profile.notAfter = 86400 * 30;
   std::string bc = "critical,CA:TRUE";
   if (pathLen >= 0) bc += ",pathlen:" + std::to_string(pathLen);
-  spec.extensions = {{"basicConstraints", bc},
+  profile.extensions = {{"basicConstraints", bc},
                      {"keyUsage", "critical,keyCertSign,cRLSign"},
                      {"subjectKeyIdentifier", "hash"},
                      {"authorityKeyIdentifier", "keyid:always"}};
-  return spec;
+  return profile;
 }
 
 CertSpec LeafSpec(const std::string& cn) {
-  CertSpec spec;
-  spec.cn = cn;
-  spec.extensions = {{"basicConstraints", "CA:FALSE"},
+  CertSpec profile;
+  profile.cn = cn;
+  profile.extensions = {{"basicConstraints", "CA:FALSE"},
                      {"keyUsage", "digitalSignature"},
                      {"extendedKeyUsage", "serverAuth"},
                      {"subjectAltName", "DNS:" + cn},
                      {"subjectKeyIdentifier", "hash"},
                      {"authorityKeyIdentifier", "keyid:always"}};
-  return spec;
+  return profile;
 }
 
 CrlPtr MakeCrl(const Issued& issuer, long lastUpdate, long nextUpdate,

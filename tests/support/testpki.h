@@ -63,7 +63,7 @@ struct Issued {
 
 // Self-signed when issuer is null; signed by issuer otherwise (its subject becomes
 // the certificate's issuer). Aborts the test program when OpenSSL refuses.
-Issued MakeCert(const CertSpec& spec, const Issued* issuer = nullptr);
+Issued MakeCert(const CertSpec& profile, const Issued* issuer = nullptr);
 // Shorthands: an authority (basicConstraints CA, keyCertSign and cRLSign, key ids)
 // and a leaf (digitalSignature, serverAuth, a DNS name).
 CertSpec CaSpec(const std::string& cn, int pathLen = -1);

@@ -140,12 +140,12 @@ class ContextCrls : public RevocationFiles {
 };
 
 TEST_F(ContextCrls, ListsNamedByTheDistributionPointAreLoaded) {
-  vesktest::CertSpec spec = vesktest::LeafSpec("crl.example.org");
-  spec.serial = {0x05};
-  spec.extensions.push_back({"crlDistributionPoints", "URI:http://example.org/pki/ca.crl"});
-  Issued revoked = vesktest::MakeCert(spec, &m_ca);
-  spec.serial = {0x06};
-  Issued good = vesktest::MakeCert(spec, &m_ca);
+  vesktest::CertSpec profile = vesktest::LeafSpec("crl.example.org");
+  profile.serial = {0x05};
+  profile.extensions.push_back({"crlDistributionPoints", "URI:http://example.org/pki/ca.crl"});
+  Issued revoked = vesktest::MakeCert(profile, &m_ca);
+  profile.serial = {0x06};
+  Issued good = vesktest::MakeCert(profile, &m_ca);
   vesktest::WriteDerCrls(CaFolder() + "ca.crl", {m_crl1.get()});
 
   int error = -1, result = 0;
@@ -159,11 +159,11 @@ TEST_F(ContextCrls, ListsNamedByTheDistributionPointAreLoaded) {
 
 TEST_F(ContextCrls, NoDistributionPointOrNoFileIsErrorThree) {
   Issued plain = vesktest::MakeCert(vesktest::LeafSpec("plain.example.org"), &m_ca);
-  vesktest::CertSpec spec = vesktest::LeafSpec("nofile.example.org");
-  spec.extensions.push_back({"crlDistributionPoints", "URI:http://example.org/pki/absent.crl"});
-  Issued noFile = vesktest::MakeCert(spec, &m_ca);
-  spec.extensions.back() = {"crlDistributionPoints", "URI:http://example.org/pki/"};
-  Issued noName = vesktest::MakeCert(spec, &m_ca);
+  vesktest::CertSpec profile = vesktest::LeafSpec("nofile.example.org");
+  profile.extensions.push_back({"crlDistributionPoints", "URI:http://example.org/pki/absent.crl"});
+  Issued noFile = vesktest::MakeCert(profile, &m_ca);
+  profile.extensions.back() = {"crlDistributionPoints", "URI:http://example.org/pki/"};
+  Issued noName = vesktest::MakeCert(profile, &m_ca);
   for (X509* cert : {plain.get(), noFile.get(), noName.get()}) {
     int error = 0, result = 0;
     unsigned long flags = 0;
@@ -174,9 +174,9 @@ TEST_F(ContextCrls, NoDistributionPointOrNoFileIsErrorThree) {
 }
 
 TEST_F(ContextCrls, ANameWithAPathFallsBackToTheCrlsFolder) {
-  vesktest::CertSpec spec = vesktest::LeafSpec("path.example.org");
-  spec.extensions.push_back({"crlDistributionPoints", "URI:file:\\\\srv\\share/lists/ca.crl"});
-  Issued cert = vesktest::MakeCert(spec, &m_ca);
+  vesktest::CertSpec profile = vesktest::LeafSpec("path.example.org");
+  profile.extensions.push_back({"crlDistributionPoints", "URI:file:\\\\srv\\share/lists/ca.crl"});
+  Issued cert = vesktest::MakeCert(profile, &m_ca);
   vesktest::WriteDerCrls(Crls() + "/ca.crl", {m_crl2.get()});
   int error = 0, result = 0;
   unsigned long flags = 0;

@@ -61,28 +61,28 @@ TEST_F(CertificateObject, SerialNumbersOfEveryLength) {
       {std::vector<unsigned char>(20, 0x5A), -1},
   };
   for (const Row& row : rows) {
-    CertSpec spec;
-    spec.serial = row.serial;
-    Issued c = vesktest::MakeCert(spec);
+    CertSpec profile;
+    profile.serial = row.serial;
+    Issued c = vesktest::MakeCert(profile);
     EXPECT_EQ(Unverified(c.get()).getLongSerialNumber(), row.expected) << row.serial.size() << " bytes";
   }
   // The full form however long: groups of four digits, 18 bytes a line.
-  CertSpec spec;
-  spec.serial = {0x01, 0x02, 0x03, 0x04, 0xAB};
-  Issued five = vesktest::MakeCert(spec);
+  CertSpec profile;
+  profile.serial = {0x01, 0x02, 0x03, 0x04, 0xAB};
+  Issued five = vesktest::MakeCert(profile);
   EXPECT_EQ(Unverified(five.get()).getSerialNumber(), "0102 0304 AB\r\n");
-  spec.serial = std::vector<unsigned char>(20, 0x5A);
-  Issued twenty = vesktest::MakeCert(spec);
+  profile.serial = std::vector<unsigned char>(20, 0x5A);
+  Issued twenty = vesktest::MakeCert(profile);
   std::string text = Unverified(twenty.get()).getSerialNumber();
   EXPECT_EQ(text.substr(text.size() - 9), "\r\n5A5A \r\n") << text;
 }
 
 TEST_F(CertificateObject, ValidityDatesAsStored) {
-  CertSpec spec;
-  spec.notBefore = -86400 * 40;
-  spec.notAfter = 86400 * 400;
-  spec.raw = {{NID_private_key_usage_period, false, vesktest::UsagePeriodDer(-86400 * 3, 86400 * 30)}};
-  Issued c = vesktest::MakeCert(spec);
+  CertSpec profile;
+  profile.notBefore = -86400 * 40;
+  profile.notAfter = 86400 * 400;
+  profile.raw = {{NID_private_key_usage_period, false, vesktest::UsagePeriodDer(-86400 * 3, 86400 * 30)}};
+  Issued c = vesktest::MakeCert(profile);
   VeskX509Certificate cert = Unverified(c.get());
   auto expect = [](VeskDate* date, long offset) {
     ASSERT_NE(date, nullptr);
@@ -104,10 +104,10 @@ TEST_F(CertificateObject, ValidityDatesAsStored) {
 }
 
 TEST_F(CertificateObject, NamesVersionDigestsAndSignature) {
-  CertSpec spec;
-  spec.subject = {{"C", "BR"}, {"O", "Acme"}, {"CN", "host"}};
-  spec.version = 1;
-  Issued c = vesktest::MakeCert(spec);
+  CertSpec profile;
+  profile.subject = {{"C", "BR"}, {"O", "Acme"}, {"CN", "host"}};
+  profile.version = 1;
+  Issued c = vesktest::MakeCert(profile);
   VeskX509Certificate cert = Unverified(c.get());
   EXPECT_EQ(cert.getVersion(), 0);
   EXPECT_EQ(cert.getNumExtensions(), 0);

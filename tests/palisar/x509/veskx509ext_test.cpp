@@ -17,9 +17,9 @@ class RichCertificate : public vesktest::SecurityFixture, public ::testing::Test
  protected:
   static void SetUpTestSuite() {
     s_ca = new Issued(vesktest::MakeCert(vesktest::CaSpec("Rich CA")));
-    CertSpec spec;
-    spec.subject = {{"C", "BR"}, {"O", "Acme"}, {"CN", "host"}};
-    spec.config = R"(
+    CertSpec profile;
+    profile.subject = {{"C", "BR"}, {"O", "Acme"}, {"CN", "host"}};
+    profile.config = R"(
 [pol1]
 policyIdentifier = 1.3.6.1.4.1.99999.1.1
 CPS.1 = "http://example.org/cps"
@@ -37,7 +37,7 @@ CN = CRL1
 [crl_issuer]
 CN = CRL Issuer
 )";
-    spec.extensions = {
+    profile.extensions = {
         {"basicConstraints", "critical,CA:TRUE,pathlen:0"},
         {"keyUsage", "digitalSignature,keyCertSign"},
         {"extendedKeyUsage", "serverAuth,1.3.6.1.4.1.99999.3.1,clientAuth,1.2.3.5,1.2.3.6,1.2.3.7,1.2.3.8"},
@@ -52,9 +52,9 @@ CN = CRL Issuer
         {"subjectKeyIdentifier", "hash"},
         {"authorityKeyIdentifier", "keyid,issuer:always"},
     };
-    spec.raw = {{NID_subject_alt_name, false, vesktest::AllNamesDer()},
+    profile.raw = {{NID_subject_alt_name, false, vesktest::AllNamesDer()},
                 {NID_private_key_usage_period, false, vesktest::UsagePeriodDer(-60, 3600)}};
-    s_leaf = new Issued(vesktest::MakeCert(spec, s_ca));
+    s_leaf = new Issued(vesktest::MakeCert(profile, s_ca));
   }
   static void TearDownTestSuite() {
     delete s_leaf;

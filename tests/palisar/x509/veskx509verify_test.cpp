@@ -29,10 +29,10 @@ struct Chain {
 };
 
 CertSpec LeafWithCrl(std::vector<unsigned char> serial = {0x10}) {
-  CertSpec spec = vesktest::LeafSpec("leaf.example.org");
-  spec.serial = std::move(serial);
-  spec.extensions.push_back({"crlDistributionPoints", kDistPoint});
-  return spec;
+  CertSpec profile = vesktest::LeafSpec("leaf.example.org");
+  profile.serial = std::move(serial);
+  profile.extensions.push_back({"crlDistributionPoints", kDistPoint});
+  return profile;
 }
 
 Chain Direct(CertSpec leafSpec) {
