@@ -41,3 +41,6 @@ openssl crl -in corpus/crlfile/one.pem -outform DER -out "$d/a.der"
 openssl ca -config "$d/ca.cnf" -gencrl -keyfile "$d/ca.key" -cert "$d/ca.pem" -out "$d/b.pem" 2>/dev/null
 openssl crl -in "$d/b.pem" -outform DER -out "$d/b.der"
 cat "$d/a.der" "$d/b.der" > corpus/crlfile/two.der
+
+openssl pkcs12 -export -nocerts -inkey "$d/leaf.key" -keypbe PBE-SHA1-3DES -macalg sha1 -iter 2048 \
+  -passin pass: -passout pass:fuzz -out corpus/keyfile/p256-key.p12

@@ -149,6 +149,25 @@ void PushOwnError(const char* function, int line) {
   ::ERR_set_error(ERR_LIB_USER, kOwnReason, nullptr);
 }
 
+void PushError(unsigned long code, int line) {
+  const int lib = ErrorLib(code);
+  const int func = ErrorFunc(code);
+  const char* name3 = nullptr;
+  for (const FunctionName& f : kFunctions) {
+    if (f.lib == lib && f.func == func) {
+      name3 = f.name3.data();  // the table's names are literals, so terminated
+      break;
+    }
+  }
+  ::ERR_new();
+  ::ERR_set_debug(kOwnSourceName, line, name3);
+  const int lib3 = lib == kLibOwn ? ERR_LIB_USER : lib;
+  // A system error's reason is the errno itself; other libraries keep low reasons for common ones.
+  const int reason3 = lib == kLibSystem ? ErrorReason(code)
+                                        : static_cast<int>(ERR_GET_REASON(ReasonCode3(lib3, ErrorReason(code))));
+  ::ERR_set_error(lib3, reason3, nullptr);
+}
+
 std::string LibraryText(unsigned long code) {
   const char* text = ::ERR_lib_error_string(ERR_PACK(ErrorLib(code), 0, 0));
   return text ? text : "";

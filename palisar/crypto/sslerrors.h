@@ -62,6 +62,10 @@ void ClearErrors();
 
 // Queues the system's own error (library 128, reason 68) naming the function and line.
 void PushOwnError(const char* function, int line);
+// Queues an error given in the older layout (e.g. kMacVerifyError) so that reading
+// it back answers the same code: its function must be one the translation knows,
+// else it reads back with function 0. line is recorded with the system's source name.
+void PushError(unsigned long code, int line);
 
 // Texts of a translated code; empty when the library has none.
 std::string LibraryText(unsigned long code);

@@ -29,7 +29,7 @@ std::string NativePath(std::string path) {
   return path;
 }
 
-ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {}
+ReplacingFile::ReplacingFile(std::string target, unsigned mode) : m_target(std::move(target)), m_mode(mode) {}
 
 ReplacingFile::~ReplacingFile() {
   m_bio.reset();
@@ -45,8 +45,12 @@ unsigned long ReplacingFile::Open() {
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return SystemError(errno);
   m_temp = pattern;
-  // The store's files are readable as before: mkstemp alone would leave them 0600.
-  ::fchmod(fd, 0644);
+  // mkstemp makes the file 0600; the store's lists stay readable as before, keys do not.
+  if (m_mode != 0600 && ::fchmod(fd, static_cast<mode_t>(m_mode)) != 0) {
+    int saved = errno;
+    ::close(fd);
+    return SystemError(saved);
+  }
   FILE* file = ::fdopen(fd, "wb");
   if (!file) {
     int saved = errno;

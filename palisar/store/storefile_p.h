@@ -20,7 +20,8 @@ std::string NativePath(std::string path);
 
 class ReplacingFile {
  public:
-  explicit ReplacingFile(std::string target);
+  // mode: the permissions the new file gets (private keys: owner only).
+  explicit ReplacingFile(std::string target, unsigned mode = 0644);
   ~ReplacingFile();  // removes the temporary file unless committed
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -35,6 +36,7 @@ class ReplacingFile {
  private:
   std::string m_target;
   std::string m_temp;
+  unsigned m_mode;
   palisar::crypto::BioPtr m_bio;
   bool m_committed = false;
 };

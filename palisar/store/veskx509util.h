@@ -61,6 +61,28 @@ class PALISAR_EXPORT VeskX509Util : public VeskX509Object {
   // Otherwise the verification error; 50 without authorities.
   int GetCertificateChain(X509* cert, STACK_OF(X509)** out, STACK_OF(X509)* authorities);
 
+  // --- Private keys: one password-protected file per personal certificate ---
+  static constexpr int kKeyFolder = 22095;
+  static constexpr int kKeyExtension = 22096;
+  static constexpr int kExportableFolder = 22098;
+  // Asks for the key's password once (a dialog owned by the parent window) and
+  // checks that the key belongs to cert. remove false: the caller owns the key put
+  // in *out (freed when out is null). remove true: deletes the key file and its
+  // export marker instead and tells the user. 0; kNoDirectory without a directory
+  // or key file, for a key of another certificate or a failed removal;
+  // kMacVerifyError when the user refuses the password; else an OpenSSL code
+  // (reason 113 for a wrong password). The password is wiped after use.
+  unsigned long LoadPrivateKey(X509* cert, EVP_PKEY** out, bool remove);
+  // Stores key (cert's) under password in the key file, owner-readable only, and
+  // the export marker when exportable (removing a stale one otherwise). The
+  // password stays the caller's. 0, kNoDirectory, or an OpenSSL or system code.
+  unsigned long SavePrivateKey(X509* cert, EVP_PKEY* key, const char* password, bool exportable);
+  // The key name, key file and export marker of cert ("" for the paths when the
+  // application directory is not available; the user has then been told).
+  static std::string PrivateKeyName(X509* cert);
+  std::string PrivateKeyFile(X509* cert);
+  std::string ExportMarkerFile(X509* cert);
+
   // The last piece of a distribution-point text (after the last backslash, else
   // the last slash); false and "" when that piece is empty.
   bool GetCRLFileName(std::string source, std::string& name);

@@ -6,6 +6,7 @@
 #include <openssl/ec.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/rsa.h>
 
@@ -295,6 +296,25 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
   Check(static_cast<bool>(out), "write text");
+}
+
+void WriteKeyFile(const std::string& path, X509* cert, EVP_PKEY* key, const std::string& password) {
+  unsigned char id[EVP_MAX_MD_SIZE];
+  unsigned idLength = 0;
+  Check(::X509_digest(cert, ::EVP_sha1(), id, &idLength) == 1, "certificate digest");
+  STACK_OF(PKCS12_SAFEBAG)* bags = nullptr;
+  PKCS12_SAFEBAG* bag = ::PKCS12_add_key(&bags, key, 0, 2048, NID_pbe_WithSHA1And3_Key_TripleDES_CBC, password.c_str());
+  Check(bag && ::PKCS12_add_localkeyid(bag, id, static_cast<int>(idLength)) == 1, "key bag");
+  STACK_OF(PKCS7)* safes = nullptr;
+  Check(::PKCS12_add_safe(&safes, bags, -1, 0, nullptr) == 1, "data content");
+  sk_PKCS12_SAFEBAG_pop_free(bags, ::PKCS12_SAFEBAG_free);
+  PKCS12* p12 = ::PKCS12_add_safes(safes, 0);
+  sk_PKCS7_pop_free(safes, ::PKCS7_free);
+  Check(p12 && ::PKCS12_set_mac(p12, password.c_str(), -1, nullptr, 0, 2048, ::EVP_sha1()) == 1, "mac");
+  BIO* bio = OpenForWrite(path);
+  Check(::i2d_PKCS12_bio(bio, p12) == 1, "key file write");
+  ::BIO_free(bio);
+  ::PKCS12_free(p12);
 }
 
 std::string ReadText(const std::string& path) {

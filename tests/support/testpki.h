@@ -85,6 +85,10 @@ void WriteDerCert(const std::string& path, X509* cert);
 void WriteDerCrls(const std::string& path, const std::vector<X509_CRL*>& crls);
 void WritePemCrls(const std::string& path, const std::vector<X509_CRL*>& crls);
 void WriteText(const std::string& path, const std::string& text);
+// The store's private-key file of cert: DER PKCS#12 holding one data content with a
+// single 3DES shrouded key bag (2048 iterations, localKeyID = SHA-1 of cert's DER),
+// no certificate, MAC SHA-1 with 2048 iterations. key need not be cert's.
+void WriteKeyFile(const std::string& path, X509* cert, EVP_PKEY* key, const std::string& password);
 std::string ReadText(const std::string& path);
 
 // The issuer-name hash the revocation folders are named by, in lower-case hex.

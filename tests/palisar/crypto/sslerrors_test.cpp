@@ -116,6 +116,14 @@ TEST_F(ErrorAdapterOwn, OwnErrorIsLibrary128Reason68) {
   EXPECT_EQ(ErrorLib(errors[0].Code), 128);
 }
 
+TEST_F(ErrorAdapterOwn, PushedCodesReadBackUnchanged) {
+  const unsigned long codes[] = {kMacVerifyError, kOwnError, kBadX509FileType, 0x02001002, 0x0D0680A8, 0x0D07803A};
+  ClearErrors();
+  for (unsigned long code : codes) PushError(code, 7);
+  for (unsigned long code : codes) EXPECT_EQ(GetFirstError(), code) << std::hex << code;
+  EXPECT_EQ(GetFirstError(), 0u);
+}
+
 TEST_F(ErrorAdapterOwn, SystemConstantsHaveTheirTexts) {
   EXPECT_EQ(ErrorString(kMacVerifyError), "error:2307E070:PKCS12 routines:PKCS12_verify_mac:mac verify error");
   EXPECT_EQ(ErrorString(kBadX509FileType),
