@@ -1,9 +1,15 @@
 // The store's private keys: names, the key file's format, the password dialog and removal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -319,6 +325,46 @@ TEST_F(PrivateKeys, Removal) {
                                       : std::vector<std::string>{});
     std::filesystem::remove(MarkerPath(m_leaf.get()));
   }
+}
+
+// Marks a file immutable for its lifetime, so that not even its owner can delete it.
+class Immutable final {
+ public:
+  explicit Immutable(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY)) {
+    int flags = 0;
+    m_set = m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags |= FS_IMMUTABLE_FL, ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0);
+  }
+  ~Immutable() {
+    int flags = 0;
+    if (m_set && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool Set() const { return m_set; }
+
+ private:
+  int m_fd;
+  bool m_set = false;
+};
+
+TEST_F(PrivateKeys, AKeyFileThatCannotBeDeletedIsReported) {
+  const std::string path = KeyPath(m_leaf.get());
+  vesktest::WriteKeyFile(path, m_leaf.get(), m_leaf.key.get(), "pw");
+  vesktest::WriteText(MarkerPath(m_leaf.get()), "");
+  Immutable pinned(path);
+  if (!pinned.Set()) GTEST_SKIP() << "the file system or the user cannot make files immutable";
+  AnswerPassword({true, "pw"});
+  EXPECT_EQ(m_util.LoadPrivateKey(m_leaf.get(), nullptr, true), VeskX509Util::kNoDirectory);
+  const auto texts = BoxTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(std::strerror(EPERM)), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("\nCertificate private key not removed"), std::string::npos) << texts[0];
+  EXPECT_TRUE(std::filesystem::exists(MarkerPath(m_leaf.get()))) << "the marker stays with its key";
 }
 
 TEST_F(PrivateKeys, DamagedKeyFilesAreReportedBeforeAnyPasswordIsAsked) {
