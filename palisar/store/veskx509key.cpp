@@ -22,6 +22,7 @@ constexpr int kPasswordPrompt = 22535;
 constexpr int kKeyNotOfCertificate = 22536;
 constexpr int kAccessNotAuthorized = 22537;
 constexpr int kKeyRemoved = 22549;
+static_assert(VeskX509Util::kPasswordRefused == crypto::kMacVerifyError);
 constexpr int kKeyNotRemoved = 22550;
 
 // The password lives in this buffer only while the call needs it.
@@ -87,8 +88,8 @@ unsigned long VeskX509Util::LoadPrivateKey(X509* cert, EVP_PKEY** out, bool remo
     }
     if (answer != IDOK || password.Empty()) {
       m_msgs->Message(kAccessNotAuthorized, kKeyCaption, false);
-      crypto::PushError(crypto::kMacVerifyError, __LINE__);
-      return crypto::kMacVerifyError;
+      crypto::PushError(kPasswordRefused, __LINE__);
+      return kPasswordRefused;
     }
     EVP_PKEY* raw = nullptr;
     if (unsigned long error = palisar::detail::OpenKeyFile(p12.get(), password.Data(), &raw)) return error;

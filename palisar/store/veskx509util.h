@@ -65,12 +65,14 @@ class PALISAR_EXPORT VeskX509Util : public VeskX509Object {
   static constexpr int kKeyFolder = 22095;
   static constexpr int kKeyExtension = 22096;
   static constexpr int kExportableFolder = 22098;
+  // The user refused the key's password (PKCS12, PKCS12_verify_mac, mac verify error).
+  static constexpr unsigned long kPasswordRefused = 0x2307E070UL;
   // Asks for the key's password once (a dialog owned by the parent window) and
   // checks that the key belongs to cert. remove false: the caller owns the key put
   // in *out (freed when out is null). remove true: deletes the key file and its
   // export marker instead and tells the user. 0; kNoDirectory without a directory
   // or key file, for a key of another certificate or a failed removal;
-  // kMacVerifyError when the user refuses the password; else an OpenSSL code
+  // kPasswordRefused when the user refuses the password; else an OpenSSL code
   // (reason 113 for a wrong password). The password is wiped after use.
   unsigned long LoadPrivateKey(X509* cert, EVP_PKEY** out, bool remove);
   // Stores key (cert's) under password in the key file, owner-readable only, and

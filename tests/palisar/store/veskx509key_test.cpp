@@ -29,7 +29,7 @@ namespace {
 namespace crypto = palisar::crypto;
 using vesktest::Issued;
 
-constexpr unsigned long kRefused = 0x2307E070;
+constexpr unsigned long kRefused = 0x2307E070;  // PKCS12, PKCS12_verify_mac, mac verify error
 constexpr int kMacVerifyFailure = 113;
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {
