@@ -31,12 +31,24 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-char ByteOf(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
+// The byte of a character; false when Windows-1252 has none.
+bool FindByte(char32_t cp, char& byte) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+    byte = static_cast<char>(cp);
+    return true;
   }
-  return '?';
+  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+    if (kHighControls[i] == cp) {
+      byte = static_cast<char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+char ByteOf(char32_t cp) {
+  char byte = '?';
+  return FindByte(cp, byte) ? byte : '?';
 }
 
 }  // namespace
@@ -90,4 +102,22 @@ std::string Utf8ToCp1252(std::string_view text) {
     i += static_cast<std::size_t>(extra) + 1;
   }
   return out;
+}
+
+std::wstring Cp1252ToWide(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (const char c : text) out.push_back(static_cast<wchar_t>(CodePointOf(static_cast<unsigned char>(c))));
+  return out;
+}
+
+bool WideToCp1252(std::wstring_view text, std::string& out) {
+  out.clear();
+  out.reserve(text.size());
+  for (const wchar_t wc : text) {
+    char byte = 0;
+    if (!FindByte(static_cast<char32_t>(wc), byte)) return false;
+    out.push_back(byte);
+  }
+  return true;
 }

@@ -12,3 +12,12 @@ VESK_PLATFORM_EXPORT std::string Cp1252ToUtf8(std::string_view text);
 
 // Characters without a Windows-1252 byte become '?'; malformed UTF-8 sequences too.
 VESK_PLATFORM_EXPORT std::string Utf8ToCp1252(std::string_view text);
+
+// Each byte widened to its character, one for one (the undefined bytes as their C1
+// controls), for interfaces that take wide texts.
+VESK_PLATFORM_EXPORT std::wstring Cp1252ToWide(std::string_view text);
+
+// Wide texts whose characters are Windows-1252 bytes widened one for one (the
+// undefined bytes as their C1 controls) back to those bytes. False, with out
+// undefined, when a character has no byte; nothing is guessed from the locale.
+VESK_PLATFORM_EXPORT bool WideToCp1252(std::wstring_view text, std::string& out);

@@ -31,6 +31,14 @@ void GetLocalTime(SYSTEMTIME* time) {
 
 void GetSystemTime(SYSTEMTIME* time) { TimespecToSystemTime(Now(), time); }
 
+DWORD GetTickCount() {
+  ::timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto ms = static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
+                  static_cast<unsigned long long>(now.tv_nsec) / 1000000ULL;
+  return static_cast<DWORD>(ms);  // wraps as the platform's counter does
+}
+
 BOOL TimespecToSystemTime(const ::timespec& in, SYSTEMTIME* out) {
   ::tm tm{};
   if (!::gmtime_r(&in.tv_sec, &tm)) return FALSE;

@@ -24,6 +24,10 @@ static_assert(sizeof(SYSTEMTIME) == 16);
 VESK_PLATFORM_EXPORT void GetLocalTime(SYSTEMTIME* time);
 VESK_PLATFORM_EXPORT void GetSystemTime(SYSTEMTIME* time);
 
+// Milliseconds on a steady clock (unaffected by changes of the date), wrapping
+// after 2^32 ms; only differences between two readings mean anything.
+VESK_PLATFORM_EXPORT DWORD GetTickCount();
+
 // A POSIX time (seconds and nanoseconds since 1970 UTC) as a UTC SYSTEMTIME: a time
 // outside the years 0-65535 gives FALSE and leaves the output untouched. And back:
 // the day of week is ignored, fields out of range carry over as timegm does.

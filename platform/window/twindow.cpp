@@ -210,6 +210,13 @@ bool TWindow::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
+void TWindow::HandleSentMessages() {
+  if (QThread::currentThread() != m_port->thread()) return;
+  // A send from another thread arrives as a blocking meta-call event; posted window
+  // messages are events of their own type and are left for the loop.
+  QCoreApplication::sendPostedEvents(m_port.get(), QEvent::MetaCall);
+}
+
 void TWindow::SetResponse(UINT message, THandler handler) {
   m_responses[message] = std::move(handler);
 }

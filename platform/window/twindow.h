@@ -111,6 +111,10 @@ class VESK_PLATFORM_EXPORT TWindow {
   // Queues the message for the window's event loop; answers false when the window
   // cannot take it.
   bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Handles at once the messages other threads are sending to this window and
+  // waiting on; posted messages stay queued. For the window's thread while it waits
+  // for a thread that may be sending to it, so that neither waits for the other.
+  void HandleSentMessages();
 
   // The response table: a handler per message; the last one set wins.
   void SetResponse(UINT message, THandler handler);

@@ -1,4 +1,4 @@
-// Quenor's dialog templates: the input dialogs and the progress box.
+// Quenor's dialog templates: the input dialogs, the progress box and the download window.
 #include "platform/window/tdialogtemplate.h"
 
 namespace {
@@ -28,6 +28,20 @@ const TControlTemplate kProgress[] = {
     {K::Static, 21603, "Wait a moment ....", 10, 38, 220, 10, cs::Center},
 };
 
+// The URL download window: what is fetched, where to, and how far it got.
+const TControlTemplate kDownload[] = {
+    {K::GroupBox, -1, "URL", 7, 4, 284, 34, 0},
+    {K::Static, 23150, "", 14, 16, 270, 18, 0},
+    {K::GroupBox, -1, "File", 7, 42, 284, 34, 0},
+    {K::Static, 23151, "", 14, 54, 270, 18, 0},
+    {K::GroupBox, -1, "Progress", 7, 80, 284, 92, 0},
+    {K::Gauge, 23152, "", 14, 93, 270, 12, cs::Border},
+    {K::Static, 23153, "", 14, 112, 270, 10, 0},
+    {K::Static, 23154, "", 14, 128, 270, 10, 0},
+    {K::Static, 23155, "", 14, 144, 270, 10, 0},
+    {K::PushButton, 2, "&Cancel", 124, 179, 50, 14, cs::DefaultButton | cs::TabStop},
+};
+
 constexpr DWORD kDialog = dlgstyle::Caption | dlgstyle::SysMenu | dlgstyle::ModalFrame;
 
 const TDialogTemplate kInputDialog{21401, "", kFace, 8, 180, 64, kDialog, kInput, std::size(kInput)};
@@ -36,7 +50,11 @@ const TDialogTemplate kPasswordDialog{21402, "", kFace, 8, 180, 64, kDialog, kIn
 const TDialogTemplate kProgressDialog{21601, "", kFace, 8, 240, 66, dlgstyle::Caption | dlgstyle::ModalFrame,
                                       kProgress, std::size(kProgress)};
 
-const TDialogTemplate* const kTemplates[] = {&kInputDialog, &kPasswordDialog, &kProgressDialog};
+const TDialogTemplate kDownloadDialog{23100, "File Download", kFace, 8, 298, 200, kDialog, kDownload,
+                                      std::size(kDownload)};
+
+const TDialogTemplate* const kTemplates[] = {&kInputDialog, &kPasswordDialog, &kProgressDialog,
+                                             &kDownloadDialog};
 const TDialogTemplateTable kTable{kTemplates, std::size(kTemplates)};
 
 // Registered for as long as the library is loaded.

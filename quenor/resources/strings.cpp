@@ -237,6 +237,7 @@ const TStringEntry kEntries[] = {
     // URL download: outcomes
     {23101, "Download URL is invalid"},
     {23102, "Impossible to create download process"},
+    {23103, "Download failed"},
 
     // URL download: binding stages (23104 + stage code)
     {23105, "Finding server..."},

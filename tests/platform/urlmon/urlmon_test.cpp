@@ -2,8 +2,6 @@
 #include "platform/urlmon/urlmon.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,12 +13,16 @@
 #include <vector>
 
 #include "platform/winapi/fileapi.h"
+#include "tests/support/downloadpeers.h"
 #include "tests/support/localhttpserver.h"
 #include "tests/support/scratchdir.h"
 
 namespace {
 
+using vesktest::CacheHome;
 using vesktest::LocalHttpServer;
+using vesktest::Pattern;
+using vesktest::RefusingPort;
 using vesktest::ReadFile;
 using vesktest::ScratchDir;
 
@@ -105,13 +107,6 @@ class RecordingCallback final : public IBindStatusCallback {
   }
 };
 
-// Bytes that show a shifted or dropped block.
-std::string Pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-  return bytes;
-}
-
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -119,26 +114,6 @@ std::vector<std::string> Names(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// A port on 127.0.0.1 that refuses connections: bound, never listening.
-class RefusingPort {
- public:
-  RefusingPort() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { ::close(m_fd); }
-  int Port() const { return m_port; }
-
- private:
-  int m_fd;
-  int m_port = 0;
-};
 
 class UrlDownload : public ::testing::Test {
  protected:
@@ -355,25 +330,6 @@ TEST_F(UrlDownload, AcceptsBackslashesInTheTargetPath) {
       << URLDownloadErrorText();
   EXPECT_EQ(ReadFile(m_out / "got.bin"), m_data);
 }
-
-// Points the cache at a scratch folder for one test and puts the old value back.
-class CacheHome {
- public:
-  explicit CacheHome(const std::string& folder) {
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) m_old = old, m_had = true;
-    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
-  }
-  ~CacheHome() {
-    if (m_had)
-      ::setenv("XDG_CACHE_HOME", m_old.c_str(), 1);
-    else
-      ::unsetenv("XDG_CACHE_HOME");
-  }
-
- private:
-  std::string m_old;
-  bool m_had = false;
-};
 
 TEST_F(UrlDownload, CacheModeFillsTheBufferAndAnnouncesTheName) {
   ScratchDir cache;
