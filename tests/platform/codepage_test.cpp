@@ -35,3 +35,18 @@ TEST(CodePage, UnmappableAndMalformedUtf8BecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp1252("\xC3(x"), "?(x");       // bad continuation byte
   EXPECT_EQ(Utf8ToCp1252("\xFF"), "?");
 }
+
+TEST(CodePage, WideTextsAreTheBytesWidenedOneForOne) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::wstring wide = Cp1252ToWide(all);
+  ASSERT_EQ(wide.size(), all.size());
+  EXPECT_EQ(wide[0x80 - 1], L'\x20AC');  // the euro sign, not U+0080
+  std::string back;
+  ASSERT_TRUE(WideToCp1252(wide, back));
+  EXPECT_EQ(back, all);
+  // Characters no byte stands for: the text cannot be narrowed.
+  for (const wchar_t* refused : {L"snow \x2603", L"\x0080", L"\xD800", L"\x1F600"}) {
+    EXPECT_FALSE(WideToCp1252(refused, back));
+  }
+}
