@@ -100,6 +100,24 @@ class PALISAR_EXPORT VeskX509Util : public VeskX509Object {
   // could be had.
   bool LoadCertificateCRLs(X509_STORE_CTX* ctx);
 
+  // --- Revocation-list download and the store's error display. ---
+  // The message that tells the parent window each step of a download: sent
+  // synchronously, wParam 0, lParam a zero-terminated text valid during the call.
+  static constexpr unsigned kCrlDownloadMessage = 1124;  // the user message base + 100
+  // Fetches a fresh list for cert's issuer from cert's distribution points, one
+  // download window after the other until one succeeds, and stores it in the
+  // issuer's folder (replacing an older file only when the new one is complete).
+  // Every step and every failure (with its reason) reaches the parent window as
+  // kCrlDownloadMessage. False when nothing usable was fetched.
+  bool DownloadNewCRL(X509* cert);
+  // Shows code, then each error still queued, one message box each (caption
+  // captionId; textId, when not 0, opens each part): function and reason as the
+  // library names them, the code in hexadecimal where it has no text, "Invalid
+  // Password" for a refused PKCS#12 password. A system or BIO error, or a refused
+  // password, is the last box and empties the queue. Each box repeats the earlier
+  // ones' text; a box shows at most 255 characters.
+  void DumpErrors(unsigned long code, int textId, int captionId);
+
   // The file of a category ("" when the application directory is not available;
   // the user has then been told).
   std::string CategoryFile(int folderId);
