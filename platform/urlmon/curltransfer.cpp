@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 // its last stage again so that the caller's abort answer is still heard.
 constexpr auto kDataInterval = 100ms;
 constexpr auto kQuietInterval = 1s;
+constexpr long kReceiveBuffer = 256 * 1024;
 // A peer that cannot be reached or that stops sending ends the transfer instead
 // of holding the worker forever.
 constexpr long kConnectTimeoutSeconds = 60;
@@ -273,6 +274,9 @@ Outcome CurlTransfer::Run(int fd, const std::string& cacheName) {
   ::curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   ::curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   ::curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  // Larger reads mean fewer writes to the file: with the default 16 KiB a fast local
+  // transfer ran behind the curl command (bench/download.sh).
+  ::curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   ::curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CurlCallbacks::Write);
   ::curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
   ::curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CurlCallbacks::Header);
