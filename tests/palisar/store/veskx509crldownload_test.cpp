@@ -158,7 +158,7 @@ TEST_F(StoreErrors, ARefusedPasswordAndCodesWithoutLibraryTexts) {
     int textId;
     std::string text;  // the box's text begins with it
   } cases[] = {
-      {palisar::crypto::kMacVerifyError, 22557, internal + "\r\nInvalid Password\n"},
+      {VeskX509Util::kPasswordRefused, 22557, internal + "\r\nInvalid Password\n"},
       {VeskX509Util::kNoDirectory, 0, "\r\n(0x80000000)\r\n"},
       {VeskX509Util::kEmptyCrlStack, 0, "\r\n(0x8007007A)\r\n"},
   };
