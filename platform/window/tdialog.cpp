@@ -153,10 +153,14 @@ void TDialog::SetupWindow() {
 
 int TDialog::Execute() {
   if (m_created) return -1;
-  if (!Build()) return -1;
+  // Shown from the start of the run unless its set-up hides it.
+  ShowWindow(SW_SHOW);
+  if (!Build()) {
+    ShowWindow(SW_HIDE);
+    return -1;
+  }
   m_modal = true;
   m_ended = false;
-  ShowWindow(SW_SHOW);
   TPresenter* presenter = GetApplication()->GetPresenter();
   int result = IDCANCEL;
   if (presenter) {

@@ -26,7 +26,8 @@ class VESK_PLATFORM_EXPORT TDialog : public TWindow {
 
   // Runs the dialog modally through the application's presenter; answers the closing
   // id (IDOK, IDCANCEL, or what the code passed to CloseWindow/Destroy), or -1 when the
-  // template does not exist (reported on standard error).
+  // template does not exist (reported on standard error). A dialog whose SetupWindow
+  // hides it runs unseen until it closes.
   virtual int Execute();
   // Creates and shows the dialog modeless; false when the template does not exist or
   // the dialog exists already.

@@ -104,8 +104,6 @@ LRESULT VeskDownloadFile::ExecuteDownload(WPARAM, LPARAM) {
     m_ctrl->SignalCancel();
     return 0;
   }
-  // Showing the modal window made it visible again.
-  if (m_hidden) ShowWindow(SW_HIDE);
   if (!detail::IsDownloadUrlValid(m_url.c_str())) return EvInvalidUrl(0, 0);
   Elapsed = GetTickCount();
   m_ctrl->Run(this, m_url.c_str(), m_fileName.c_str(), m_cache);

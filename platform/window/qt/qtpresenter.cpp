@@ -2,6 +2,7 @@
 #include "platform/window/qt/qtpresenter.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QImage>
@@ -261,7 +262,17 @@ int QtPresenter::RunModal(TDialog& dialog) {
     QTimer::singleShot(0, view, [hook, &dialog] { hook(dialog); });
   }
   // The model may have ended the dialog during set-up already.
-  const int result = dialog.IsModalEnded() ? dialog.GetReturnValue() : view->exec();
+  int result = dialog.GetReturnValue();
+  if (!dialog.IsModalEnded() && !dialog.IsWindowVisible()) {
+    // Its set-up hid it: the run goes on unseen until the model ends it (the view
+    // is finished) or the view goes away.
+    QEventLoop loop;
+    QObject::connect(view, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(view, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (!dialog.IsModalEnded()) loop.exec();
+  } else if (!dialog.IsModalEnded()) {
+    result = view->exec();
+  }
   if (view) view->SetRunning(false);
   return dialog.IsModalEnded() ? dialog.GetReturnValue() : result;
 }
