@@ -5,7 +5,9 @@
 
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "tests/support/headlessapp.h"
 
@@ -91,4 +93,35 @@ TEST(TWindow, SendFromAnotherThreadBlocksUntilTheWindowThreadHandledIt) {
   worker.join();
   EXPECT_EQ(answer.load(), 42);
   EXPECT_EQ(handledOn.load(), std::this_thread::get_id());
+}
+
+TEST(TWindow, AThreadWaitingForASenderAnswersItsSendsAndLeavesPostsQueued) {
+  vesktest::HeadlessApp t;
+  TWindow window(nullptr, "w");
+  std::vector<WPARAM> seen;
+  window.SetResponse(kPing, [&](WPARAM w, LPARAM) {
+    seen.push_back(w);
+    return static_cast<LRESULT>(w + 1);
+  });
+  window.PostMessage(kPing, 1);
+  std::atomic<LRESULT> answer = -1;
+  std::atomic<bool> done = false;
+  std::thread sender([&] {
+    answer = window.SendMessage(kPing, 2);
+    done = true;
+  });
+  // Without the event loop: only what is being sent is handled.
+  for (int i = 0; i < 10000 && !done; ++i) {
+    window.HandleSentMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!done) {
+    ADD_FAILURE() << "the send was never answered";
+    t.App().PumpWaitingMessages();  // releases the sender
+  }
+  sender.join();
+  EXPECT_EQ(answer.load(), 3);
+  EXPECT_EQ(seen, (std::vector<WPARAM>{2}));
+  t.App().PumpWaitingMessages();
+  EXPECT_EQ(seen, (std::vector<WPARAM>{2, 1}));
 }
