@@ -1,12 +1,12 @@
 // The download window under the Qt presenter: its worker talks to real widgets, a hidden window stays hidden.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QWidget>
 
 #include "platform/window/qt/qtpresenter.h"
 #include "platform/window/tapplication.h"
 #include "quenor/download/veskdownloadfile.h"
+#include "tests/gui/guiapp.h"
 #include "tests/support/downloadpeers.h"
 #include "tests/support/scratchdir.h"
 
@@ -14,12 +14,7 @@ namespace {
 
 class GuiDownload : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
   GuiDownload() : m_presenter(new QtPresenter), m_app("gui-download", std::unique_ptr<TPresenter>(m_presenter)) {
     m_site.Write("data.bin", m_data);
   }

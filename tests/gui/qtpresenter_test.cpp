@@ -25,6 +25,7 @@
 #include "platform/window/tdialog.h"
 #include "platform/window/topensavedialog.h"
 #include "quenor/ui/veskinputdialog.h"
+#include "tests/gui/guiapp.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ const TDialogTemplateRegistration kRegistration(&kTable);
 
 class GuiTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
   GuiTest() : m_presenter(new QtPresenter), m_app("gui-tests", std::unique_ptr<TPresenter>(m_presenter)) {}
 
   QtPresenter& Presenter() { return *m_presenter; }
