@@ -1,12 +1,17 @@
 // The certificate store against the OpenSSL command line on the same files:
 // reading a category file of 10,000 certificates (peer: `openssl crl2pkcs7 -nocrl
 // -certfile`), and verifying a leaf against a list of 100,000 revoked serials
-// (peer: `openssl verify -crl_check`). Each peer runs as a process, as a user would.
+// (peer: `openssl verify -crl_check`). Each peer runs as a process, as a user would,
+// so the tool's start alone is measured too (on a file of one certificate) and the
+// ratios are printed both against the whole command and against its work past start.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "palisar/crypto/opensslptr.h"
 #include "palisar/line/veskusesecurity.h"
@@ -16,7 +21,8 @@
 
 namespace {
 
-constexpr int kCertificates = 10000;
+// VESK_BENCH_CERTIFICATES makes the category file smaller, for profiling under valgrind.
+const int kCertificates = std::getenv("VESK_BENCH_CERTIFICATES") ? std::atoi(std::getenv("VESK_BENCH_CERTIFICATES")) : 10000;
 constexpr int kRevoked = 100000;
 
 // The files, made once per process in a temporary application directory.
@@ -25,7 +31,7 @@ struct Fixture {
   std::unique_ptr<VeskUseSecurity> security;
   vesktest::Issued ca;
   vesktest::Issued leaf;
-  std::string category, caFile, crlFile, leafFile;
+  std::string category, caFile, crlFile, leafFile, oneFile;
 
   Fixture() {
     ::setenv("VESK_APP_DIR", dir.Path().c_str(), 1);
@@ -66,12 +72,17 @@ struct Fixture {
     vesktest::WritePemCerts(caFile, {ca.get()});
     vesktest::WritePemCrls(crlFile, {crl.get()});
     vesktest::WritePemCerts(leafFile, {leaf.get()});
+    oneFile = dir / "one.pem";
+    vesktest::WritePemCerts(oneFile, {raw.front()});
   }
 };
 
+// Made on first use and kept until main ends, before OpenSSL's own clean-up at exit.
+Fixture* g_fixture = nullptr;
+
 Fixture& Files() {
-  static Fixture* fixture = new Fixture;  // kept for the whole run
-  return *fixture;
+  if (!g_fixture) g_fixture = new Fixture;
+  return *g_fixture;
 }
 
 void Run(benchmark::State& state, const std::string& command) {
@@ -97,8 +108,28 @@ void BM_LoadCategory(benchmark::State& state) {
   }
 }
 
+std::string Crl2pkcs7(const std::string& file, const std::string& out) {
+  return "openssl crl2pkcs7 -nocrl -certfile '" + file + "' -outform DER -out '" + out + "'";
+}
+
 void BM_LoadCategory_OpensslCrl2pkcs7(benchmark::State& state) {
-  Run(state, "openssl crl2pkcs7 -nocrl -certfile '" + Files().category + "' -out /dev/null");
+  Fixture& f = Files();
+  // Once, to be sure the tool read every certificate of the same file.
+  const std::string check = f.dir / "check.p7";
+  palisar::crypto::BioPtr bio;
+  palisar::crypto::Pkcs7Ptr p7;
+  if (std::system(Crl2pkcs7(f.category, check).c_str()) == 0) bio.reset(::BIO_new_file(check.c_str(), "rb"));
+  if (bio) p7.reset(::d2i_PKCS7_bio(bio.get(), nullptr));
+  if (!p7 || !PKCS7_type_is_signed(p7.get()) || sk_X509_num(p7->d.sign->cert) != kCertificates) {
+    state.SkipWithError("the tool did not read every certificate");
+    return;
+  }
+  Run(state, Crl2pkcs7(f.category, "/dev/null"));
+}
+
+// The tool's start and end alone, for the ratio past start.
+void BM_OpensslCrl2pkcs7_OneCertificate(benchmark::State& state) {
+  Run(state, Crl2pkcs7(Files().oneFile, "/dev/null"));
 }
 
 void BM_VerifyWithCrl(benchmark::State& state) {
@@ -122,5 +153,56 @@ void BM_VerifyWithCrl_OpensslVerify(benchmark::State& state) {
 
 BENCHMARK(BM_LoadCategory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LoadCategory_OpensslCrl2pkcs7)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_OpensslCrl2pkcs7_OneCertificate)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_VerifyWithCrl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VerifyWithCrl_OpensslVerify)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+namespace {
+
+// Prints as usual and keeps each run's real time per iteration for the ratios.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // The time of the benchmark function called name, or 0 when it did not run.
+  double Time(const std::string& name) const {
+    auto found = m_times.find(name);
+    return found == m_times.end() ? 0 : found->second;
+  }
+
+ private:
+  std::map<std::string, double> m_times;
+};
+
+void PrintRatio(const char* what, double ours, double peer, double peerStart) {
+  if (ours <= 0 || peer <= 0) return;
+  std::printf("%s: ours / openssl = %.2f  (goal: at most 1.00, %s)", what, ours / peer,
+              ours <= peer ? "met" : "NOT met");
+  if (peerStart > 0 && peer > peerStart) {
+    std::printf("; past the tool's start (%.0f ms): %.2f", peerStart, ours / (peer - peerStart));
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double start = reporter.Time("BM_OpensslCrl2pkcs7_OneCertificate");
+  const std::string load = "load " + std::to_string(kCertificates) + " certificates";
+  PrintRatio(load.c_str(), reporter.Time("BM_LoadCategory"),
+             reporter.Time("BM_LoadCategory_OpensslCrl2pkcs7"), start);
+  PrintRatio("verify with a 100,000-entry list", reporter.Time("BM_VerifyWithCrl"),
+             reporter.Time("BM_VerifyWithCrl_OpensslVerify"), 0);
+  delete g_fixture;  // removes the files
+  return 0;
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "palisar/crypto/opensslptr.h"
+#include "palisar/crypto/pemcert.h"
 #include "palisar/crypto/sslerrors.h"
 #include "palisar/crypto/x509glue.h"
 #include "palisar/line/vesksecurityexception.h"
@@ -102,7 +103,7 @@ unsigned long palisar::detail::ReadCertificates(BIO* bio, STACK_OF(X509)* out,
                                                const std::function<bool(X509*)>& accept) {
   int count = 0;
   for (;;) {
-    crypto::X509Ptr cert(::PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr));
+    crypto::X509Ptr cert(crypto::ReadPemCertificate(bio));
     if (!cert) break;
     if (accept && !accept(cert.get())) continue;
     sk_X509_push(out, cert.release());  // the stack's owner now holds it
