@@ -15,12 +15,24 @@
 // the certificate, or a damaged block are decoded the ordinary way instead.
 #pragma once
 
+#include <vector>
+
 #include "palisar/crypto/openssl.h"
+#include "palisar/crypto/opensslptr.h"
 
 namespace palisar::crypto {
 
 // The next certificate of bio, or nullptr at the end or on a damaged block (the
 // reason queued as PEM_read_bio_X509_AUX queues it). The caller owns the result.
 X509* ReadPemCertificate(BIO* bio);
+
+// Every certificate of bio in order, as ReadPemCertificate called until it fails
+// gives them: on return the queue holds that failing read's reasons and atEnd
+// (may be null) tells whether bio was at its end right after it. The blocks are
+// read first; a long list is then decoded by a few threads, each in a decoding
+// context of its own, since threads sharing one context mostly wait on its locks.
+// The queue is taken out and put back around the reads: entries queued before the
+// call keep their order, but a mark set on them is lost.
+std::vector<X509Ptr> ReadPemCertificates(BIO* bio, bool* atEnd);
 
 }  // namespace palisar::crypto

@@ -23,5 +23,7 @@ unsigned long ReadCrls(BIO* bio, STACK_OF(X509_CRL)* out);
 
 // The answer of a reader that read count elements from bio, from the error queue.
 unsigned long ReadResult(BIO* bio, int count);
+// The same, for a reader that knows whether its input was at its end after the last read.
+unsigned long ReadResultAt(bool atEnd, int count);
 
 }  // namespace palisar::detail

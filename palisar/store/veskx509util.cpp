@@ -102,19 +102,29 @@ unsigned long VeskX509Util::LoadCertificatesStack(int folderId, STACK_OF(X509)**
 unsigned long palisar::detail::ReadCertificates(BIO* bio, STACK_OF(X509)* out,
                                                const std::function<bool(X509*)>& accept) {
   int count = 0;
+  if (!accept) {
+    // Nothing runs between the reads, so the whole list may be read at once.
+    bool atEnd = false;
+    for (crypto::X509Ptr& cert : crypto::ReadPemCertificates(bio, &atEnd)) {
+      sk_X509_push(out, cert.release());  // the stack's owner now holds it
+      ++count;
+    }
+    return palisar::detail::ReadResultAt(atEnd, count);
+  }
   for (;;) {
     crypto::X509Ptr cert(crypto::ReadPemCertificate(bio));
     if (!cert) break;
-    if (accept && !accept(cert.get())) continue;
+    if (!accept(cert.get())) continue;
     sk_X509_push(out, cert.release());  // the stack's owner now holds it
     ++count;
   }
   return palisar::detail::ReadResult(bio, count);
 }
 
-unsigned long palisar::detail::ReadResult(BIO* bio, int count) {
+unsigned long palisar::detail::ReadResult(BIO* bio, int count) { return ReadResultAt(BIO_eof(bio) != 0, count); }
+
+unsigned long palisar::detail::ReadResultAt(bool atEnd, int count) {
   unsigned long error = crypto::PeekFirstError();
-  bool atEnd = BIO_eof(bio);
   if (count >= 1 && (error == 0 || crypto::ErrorReason(error) == crypto::kNoStartLineReason || atEnd)) return 0;
   // Nothing read and nothing queued (nothing accepted, say): as for a file without a block.
   return error != 0 ? error : crypto::kNoStartLineError;

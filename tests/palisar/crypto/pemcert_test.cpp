@@ -1,4 +1,4 @@
-// The PEM certificate reader gives what PEM_read_bio_X509_AUX gives, and its keys work anywhere.
+// The PEM certificate readers give what PEM_read_bio_X509_AUX gives, and their keys work anywhere.
 #include "palisar/crypto/pemcert.h"
 
 #include <gtest/gtest.h>
@@ -44,28 +44,59 @@ std::string PemOfDer(const std::vector<unsigned char>& der) {
 
 // What one reader made of the whole input: each certificate with its trust settings
 // (or empty for a failed read), whether its key was decoded, and the final queue.
+// whether the input was at its end after the last read.
 struct Outcome {
   std::vector<std::vector<unsigned char>> certs;
   std::vector<bool> keys;
   std::vector<unsigned long> errors;
+  bool atEnd = false;
 };
 
-template <typename Reader>
-Outcome ReadAll(const std::string& text, Reader read) {
+void Add(Outcome& outcome, X509* cert) {
+  unsigned char* out = nullptr;
+  int size = ::i2d_X509_AUX(cert, &out);
+  outcome.certs.emplace_back(out, out + (size > 0 ? size : 0));
+  ::OPENSSL_free(out);
+  outcome.keys.push_back(::X509_get0_pubkey(cert) != nullptr);
+}
+
+// The outcome of certs and the queue as the reads left it; the certificates are
+// looked at afterwards, since asking for a key that was not decoded queues reasons.
+Outcome Collect(const std::vector<X509Ptr>& certs, bool atEnd) {
   Outcome outcome;
+  outcome.atEnd = atEnd;
+  for (const QueuedError& e : DrainErrors()) outcome.errors.push_back(e.Code);
+  for (const X509Ptr& cert : certs) Add(outcome, cert.get());
+  ClearErrors();
+  return outcome;
+}
+
+// One certificate a call until the reader fails.
+template <typename Reader>
+Outcome ReadEach(const std::string& text, Reader read) {
   BioPtr bio(::BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
   ClearErrors();
-  for (int i = 0; i < 10; ++i) {
+  std::vector<X509Ptr> certs;
+  for (int i = 0; i < 1000; ++i) {
     X509Ptr cert(read(bio.get()));
     if (!cert) break;
-    unsigned char* out = nullptr;
-    int size = ::i2d_X509_AUX(cert.get(), &out);
-    outcome.certs.emplace_back(out, out + (size > 0 ? size : 0));
-    ::OPENSSL_free(out);
-    outcome.keys.push_back(::X509_get0_pubkey(cert.get()) != nullptr);
+    certs.push_back(std::move(cert));
   }
-  for (const QueuedError& e : DrainErrors()) outcome.errors.push_back(e.Code);
-  return outcome;
+  return Collect(certs, BIO_eof(bio.get()) != 0);
+}
+
+Outcome ReadList(const std::string& text) {
+  BioPtr bio(::BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+  ClearErrors();
+  bool atEnd = false;
+  std::vector<X509Ptr> certs = ReadPemCertificates(bio.get(), &atEnd);
+  return Collect(certs, atEnd);
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
 TEST(PemCertificateReader, ReadsAndFailsAsTheOrdinaryReader) {
@@ -102,15 +133,24 @@ TEST(PemCertificateReader, ReadsAndFailsAsTheOrdinaryReader) {
       {"damaged DER", Pem(ca.get()) + PemOfDer(truncated) + Pem(ecLeaf.get())},
       {"damaged base64", Pem(ca.get()) + badBase64},
       {"nothing", "no certificate here\n"},
+      // Long enough to be decoded by several threads.
+      {"long list", Repeat(Pem(ecLeaf.get()) + Pem(rsaLeaf.get()), 40) + "trailer\n"},
+      {"long list, damaged inside", Repeat(Pem(ecLeaf.get()), 50) + PemOfDer(truncated) + Repeat(Pem(ca.get()), 30)},
+      {"long list, odd blocks inside",
+       Repeat(Pem(ecLeaf.get()), 40) + PemOfDer(unknownKey) + Pem(trusted.get(), true) + Repeat(Pem(ca.get()), 30)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Outcome ordinary = ReadAll(c.text, [](BIO* bio) { return ::PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr); });
-    Outcome ours = ReadAll(c.text, ReadPemCertificate);
-    EXPECT_EQ(ours.certs, ordinary.certs);
-    EXPECT_EQ(ours.keys, ordinary.keys);
-    EXPECT_EQ(ours.errors, ordinary.errors);
-    EXPECT_FALSE(ours.errors.empty());  // every input ends with a reason
+    Outcome ordinary = ReadEach(c.text, [](BIO* bio) { return ::PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr); });
+    EXPECT_FALSE(ordinary.errors.empty());  // every input ends with a reason
+    int variant = 0;
+    for (const Outcome& ours : {ReadEach(c.text, ReadPemCertificate), ReadList(c.text)}) {
+      SCOPED_TRACE(variant++ == 0 ? "one at a time" : "whole list");
+      EXPECT_EQ(ours.certs, ordinary.certs);
+      EXPECT_EQ(ours.keys, ordinary.keys);
+      EXPECT_EQ(ours.errors, ordinary.errors);
+      EXPECT_EQ(ours.atEnd, ordinary.atEnd);
+    }
   }
 }
 
