@@ -1,4 +1,4 @@
-// Reading one PEM certificate with its public key decoded in a private context.
+// Reading PEM certificates with their public keys decoded in private contexts.
 #include "palisar/crypto/pemcert.h"
 
 #include <openssl/asn1t.h>

@@ -1,4 +1,4 @@
-// Reading one PEM certificate from a BIO, as PEM_read_bio_X509_AUX does, but
+// Reading PEM certificates from a BIO, as PEM_read_bio_X509_AUX does, but
 // without paying for the process's whole algorithm table on every public key.
 //
 // Why: OpenSSL 3.0 decodes each certificate's public key by building a decoder
