@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <string>
 #include <thread>
 
 #include "palisar/crypto/opensslptr.h"
+#include "palisar/crypto/sslerrors.h"
 
 namespace palisar::crypto {
 namespace {
@@ -93,48 +93,6 @@ X509* DecodeOrdinary(const unsigned char* der, long length) {
   }
   return cert;
 }
-
-// Queue entries taken out to be put back later in their order, with their places,
-// functions and texts (the places and functions OpenSSL records are literals).
-class HeldErrors {
- public:
-  // Takes out the whole queue.
-  void TakeAll() {
-    for (;;) {
-      const char* file = nullptr;
-      const char* function = nullptr;
-      const char* data = nullptr;
-      int line = 0;
-      int flags = 0;
-      unsigned long code = ::ERR_get_error_all(&file, &line, &function, &data, &flags);
-      if (code == 0) break;
-      m_entries.push_back(Entry{code, file, line, function, data && (flags & ERR_TXT_STRING) ? data : "",
-                                data && (flags & ERR_TXT_STRING)});
-    }
-  }
-  void PutBack() const {
-    for (const Entry& e : m_entries) {
-      ::ERR_new();
-      ::ERR_set_debug(e.file, e.line, e.function);
-      if (e.hasText) {
-        ::ERR_set_error(ERR_GET_LIB(e.code), ERR_GET_REASON(e.code), "%s", e.text.c_str());
-      } else {
-        ::ERR_set_error(ERR_GET_LIB(e.code), ERR_GET_REASON(e.code), nullptr);
-      }
-    }
-  }
-
- private:
-  struct Entry {
-    unsigned long code;
-    const char* file;
-    int line;
-    const char* function;
-    std::string text;
-    bool hasText;
-  };
-  std::vector<Entry> m_entries;
-};
 
 struct Block {
   Bytes der;

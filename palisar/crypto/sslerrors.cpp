@@ -102,25 +102,48 @@ unsigned long TranslateCode(unsigned long code, const char* function) {
   return PackError(lib, FunctionNumber(lib, function), reason);
 }
 
+namespace {
+
+// Takes out the oldest entry into entry; false when the queue is empty.
+bool TakeOldest(HeldErrors::Entry& entry) {
+  const char* data = nullptr;
+  int flags = 0;
+  entry.code = ::ERR_get_error_all(&entry.file, &entry.line, &entry.function, &data, &flags);
+  entry.hasText = data && (flags & ERR_TXT_STRING);
+  entry.text = entry.hasText ? data : "";
+  return entry.code != 0;
+}
+
+}  // namespace
+
 std::vector<QueuedError> DrainErrors() {
   std::vector<QueuedError> errors;
-  for (;;) {
-    const char* file = nullptr;
-    const char* function = nullptr;
-    const char* data = nullptr;
-    int line = 0;
-    int flags = 0;
-    const unsigned long code = ::ERR_get_error_all(&file, &line, &function, &data, &flags);
-    if (code == 0) break;
+  for (HeldErrors::Entry entry; TakeOldest(entry);) {
     QueuedError e;
-    e.Code = TranslateCode(code, function);
-    e.Function = function ? function : "";
-    e.File = file ? file : "";
-    e.Line = line;
-    if (data && (flags & ERR_TXT_STRING)) e.Data = data;
+    e.Code = TranslateCode(entry.code, entry.function);
+    e.Function = entry.function ? entry.function : "";
+    e.File = entry.file ? entry.file : "";
+    e.Line = entry.line;
+    e.Data = std::move(entry.text);
     errors.push_back(std::move(e));
   }
   return errors;
+}
+
+void HeldErrors::TakeAll() {
+  for (Entry entry; TakeOldest(entry);) m_entries.push_back(std::move(entry));
+}
+
+void HeldErrors::PutBack() const {
+  for (const Entry& e : m_entries) {
+    ::ERR_new();
+    ::ERR_set_debug(e.file, e.line, e.function);
+    if (e.hasText) {
+      ::ERR_set_error(ERR_GET_LIB(e.code), ERR_GET_REASON(e.code), "%s", e.text.c_str());
+    } else {
+      ::ERR_set_error(ERR_GET_LIB(e.code), ERR_GET_REASON(e.code), nullptr);
+    }
+  }
 }
 
 unsigned long PeekFirstError() {

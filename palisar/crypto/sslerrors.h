@@ -60,6 +60,29 @@ unsigned long GetFirstError();
 // something earlier.
 void ClearErrors();
 
+// Queue entries taken out to be put back later, in their order and as they were
+// (code, place, function, text), for an operation that must rebuild the queue a
+// different order of work would have left. Marks are not kept.
+class HeldErrors final {
+ public:
+  // Takes out the whole queue, after what is held already.
+  void TakeAll();
+  // Queues copies of what is held, oldest first.
+  void PutBack() const;
+
+  struct Entry {
+    unsigned long code = 0;       // OpenSSL 3's own
+    const char* file = nullptr;   // OpenSSL records literals
+    int line = 0;
+    const char* function = nullptr;
+    std::string text;
+    bool hasText = false;
+  };
+
+ private:
+  std::vector<Entry> m_entries;
+};
+
 // Queues the system's own error (library 128, reason 68) naming the function and line.
 void PushOwnError(const char* function, int line);
 // Queues an error given in the older layout (e.g. kMacVerifyError) so that reading
