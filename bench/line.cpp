@@ -1,4 +1,8 @@
 // Bulk transfer through VeskCommLine against plain blocking sockets, over loopback, in one run.
+//
+// Rates are bytes per CPU second of the whole process (both ends): loopback
+// transfer is bound by that work, and on a shared machine wall-clock rates of
+// identical runs swing by a third with where the scheduler puts the two ends.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -193,8 +197,8 @@ void BM_LineRecv(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_LineSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_LineSendNotified)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_PlainRecv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_LineRecv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PlainSend)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
+BENCHMARK(BM_LineSend)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
+BENCHMARK(BM_LineSendNotified)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
+BENCHMARK(BM_PlainRecv)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
+BENCHMARK(BM_LineRecv)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Throughput of the line as a fraction of plain blocking sockets, same run (goal: at least 0.9).
+# The rates are bytes per CPU second of the process, both ends included (see bench/line.cpp).
 set -euo pipefail
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 # Other work on a shared machine slows single runs at random: the runs are interleaved
 # and each benchmark's best run counts.
-"${BUILD_DIR:-build/release}/bin/bench_line" --benchmark_repetitions=6 \
+"${BUILD_DIR:-build/release}/bin/bench_line" --benchmark_repetitions=10 \
   --benchmark_enable_random_interleaving=true --benchmark_format=json \
   --benchmark_out="$out" >/dev/null
 python3 - "$out" <<'PY'
