@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/recordingreporter.h"
 #include "quenor/base/veskbuffer.h"
 
 namespace {
@@ -47,33 +48,20 @@ BENCHMARK(BM_Ring)->Arg(64)->Arg(4096)->Arg(65536);
 BENCHMARK(BM_Memcpy)->Arg(64)->Arg(4096)->Arg(65536);
 
 // Prints as usual and keeps each run's time per iteration for the ratios.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  const std::map<std::string, double>& Times() const { return m_times; }
-
- private:
-  std::map<std::string, double> m_times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
+  veskbench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   for (const char* size : {"64", "4096", "65536"}) {
-    const auto ring = reporter.Times().find(std::string("BM_Ring/") + size);
-    const auto copy = reporter.Times().find(std::string("BM_Memcpy/") + size);
-    if (ring == reporter.Times().end() || copy == reporter.Times().end()) continue;
+    const double ring = reporter.Time(std::string("BM_Ring/") + size);
+    const double copy = reporter.Time(std::string("BM_Memcpy/") + size);
+    if (ring <= 0 || copy <= 0) continue;
     std::printf("ring buffer throughput / memcpy throughput at %6s B: %.2f%s\n", size,
-                copy->second / ring->second,
+                copy / ring,
                 std::string(size) == "4096" ? "  (goal: at least 0.70)" : "");
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/recordingreporter.h"
 #include "palisar/crypto/opensslptr.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/store/veskx509util.h"
@@ -160,26 +161,6 @@ BENCHMARK(BM_VerifyWithCrl_OpensslVerify)->Unit(benchmark::kMillisecond)->MinTim
 namespace {
 
 // Prints as usual and keeps each run's real time per iteration for the ratios.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // The time of the benchmark function called name, or 0 when it did not run.
-  double Time(const std::string& name) const {
-    auto found = m_times.find(name);
-    return found == m_times.end() ? 0 : found->second;
-  }
-
- private:
-  std::map<std::string, double> m_times;
-};
-
 void PrintRatio(const char* what, double ours, double peer, double peerStart) {
   if (ours <= 0 || peer <= 0) return;
   std::printf("%s: ours / openssl = %.2f  (goal: at most 1.00, %s)", what, ours / peer,
@@ -194,7 +175,7 @@ void PrintRatio(const char* what, double ours, double peer, double peerStart) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
+  veskbench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double start = reporter.Time("BM_OpensslCrl2pkcs7_OneCertificate");

@@ -44,9 +44,9 @@ class CrlDownload : public vesktest::AppDirFixture, public ::testing::Test {
   }
 
   Issued Leaf(const std::string& distributionPoints) {
-    vesktest::CertSpec spec = vesktest::LeafSpec("leaf.example.org");
-    if (!distributionPoints.empty()) spec.extensions.push_back({"crlDistributionPoints", distributionPoints});
-    return vesktest::MakeCert(spec, &m_ca);
+    vesktest::CertSpec profile = vesktest::LeafSpec("leaf.example.org");
+    if (!distributionPoints.empty()) profile.extensions.push_back({"crlDistributionPoints", distributionPoints});
+    return vesktest::MakeCert(profile, &m_ca);
   }
   std::string Stored() { return Crls() + "/" + vesktest::IssuerHashOld(m_ca.get()) + "/ca.crl"; }
 

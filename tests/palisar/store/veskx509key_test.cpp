@@ -179,10 +179,10 @@ TEST_F(PrivateKeys, KeyNameIsTheIssuerAndSerialHashWithoutLeadingZeros) {
   // Serials of every shape, and enough of them that some hash starts with a zero digit.
   bool sawShortName = false;
   for (int i = 0; i < 160; ++i) {
-    vesktest::CertSpec spec = vesktest::LeafSpec("k");
-    spec.serial = i == 0 ? std::vector<unsigned char>{0x80, 0xAB, 0xCD}
+    vesktest::CertSpec profile = vesktest::LeafSpec("k");
+    profile.serial = i == 0 ? std::vector<unsigned char>{0x80, 0xAB, 0xCD}
                          : std::vector<unsigned char>{static_cast<unsigned char>(i), 0x42};
-    Issued cert = vesktest::MakeCert(spec, &m_ca);
+    Issued cert = vesktest::MakeCert(profile, &m_ca);
     const std::string name = VeskX509Util::PrivateKeyName(cert.get());
     ASSERT_EQ(name, ExpectedKeyName(cert.get())) << i;
     ASSERT_FALSE(name.empty());
