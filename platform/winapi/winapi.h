@@ -17,6 +17,7 @@ using LRESULT = std::intptr_t;
 // Opaque handles: distinct pointer types so that they cannot be mixed up.
 using HWND = struct HWND__*;
 using HINSTANCE = struct HINSTANCE__*;
+using HIMAGELIST = struct HIMAGELIST__*;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;

@@ -1,4 +1,4 @@
-// The list window model: columns, rows with sub-items, selection, sorting and image lists.
+// The list window model: columns, rows with sub-items, selection and sorting.
 #include "platform/window/tlistwindow.h"
 
 #include <algorithm>
@@ -19,30 +19,6 @@ TListWindColumn::~TListWindColumn() = default;
 TListWindItem::TListWindItem(const char* text, int subItem) : m_text(text ? text : ""), m_subItem(subItem) {}
 
 TLwComparator::~TLwComparator() = default;
-
-TImageList::TImageList(TSize imageSize, unsigned flags, int initCount, int)
-    : m_size(imageSize), m_flags(flags) {
-  m_images.reserve(static_cast<std::size_t>(std::max(0, initCount)));
-}
-
-TImageList::TImageList(HINSTANCE, TResId resource, int imageWidth, int, TColor, unsigned, unsigned flags)
-    : m_size(imageWidth, imageWidth), m_flags(flags) {
-  m_images.push_back(resource.IsString() ? resource.GetName() : std::to_string(resource.GetInt()));
-}
-
-TImageList::TImageList(const TImageList& other) = default;
-
-TImageList::~TImageList() = default;
-
-int TImageList::Add(const TIcon& icon) {
-  m_images.push_back(icon.GetName());
-  return static_cast<int>(m_images.size()) - 1;
-}
-
-const std::string& TImageList::GetImageName(int index) const {
-  static const std::string none;
-  return (index < 0 || index >= GetImageCount()) ? none : m_images[static_cast<std::size_t>(index)];
-}
 
 TListWindow::TListWindow(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
     : TControl(parent, id, nullptr, x, y, w, h, TControlKind::ListView, module) {}

@@ -1,4 +1,4 @@
-// The list window (report-style list view) with its columns and items, and image lists.
+// The list window (report-style list view) with its columns and items.
 #pragma once
 
 #include <string>
@@ -6,6 +6,7 @@
 
 #include "platform/window/tcontrol.h"
 #include "platform/window/tdc.h"
+#include "platform/window/timagelist.h"
 #include "platform/window/tresid.h"
 
 // The platform's column record.
@@ -78,28 +79,6 @@ class VESK_PLATFORM_EXPORT TLwComparator {
  public:
   virtual ~TLwComparator();
   virtual int Compare(LPARAM item1, LPARAM item2, LPARAM lParam) const = 0;
-};
-
-// A list of pictures of one size, by image name (the presenter loads the picture).
-class VESK_PLATFORM_EXPORT TImageList {
- public:
-  TImageList(TSize imageSize, unsigned flags, int initCount, int growBy);
-  // Images cut from one strip resource of imageWidth-wide cels.
-  TImageList(HINSTANCE instance, TResId resource, int imageWidth, int growBy, TColor mask,
-             unsigned type = 0, unsigned flags = 0);
-  TImageList(const TImageList& other);
-  virtual ~TImageList();
-
-  // Adds an image by name; answers its index.
-  int Add(const TIcon& icon);
-  int GetImageCount() const { return static_cast<int>(m_images.size()); }
-  const std::string& GetImageName(int index) const;
-  TSize GetImageSize() const { return m_size; }
-
- private:
-  TSize m_size;
-  unsigned m_flags;
-  std::vector<std::string> m_images;
 };
 
 enum TImageListType { TImageListNormal = 0, TImageListSmall = 1, TImageListState = 2 };

@@ -27,9 +27,15 @@ class QUENOR_EXPORT VeskImageList : public TImageList, public VeskObject {
  public:
   VeskImageList(TSize imageSize, unsigned flags, int initCount, int growBy)
       : TImageList(imageSize, flags, initCount, growBy) {}
+  VeskImageList(const TBitmap& strip, unsigned flags, int imageCount, int growBy)
+      : TImageList(strip, flags, imageCount, growBy) {}
+  VeskImageList(const TDib& strip, unsigned flags, int imageCount, int growBy)
+      : TImageList(strip, flags, imageCount, growBy) {}
   VeskImageList(HINSTANCE instance, TResId resource, int imageWidth, int growBy, TColor mask,
                 unsigned type = 0, unsigned flags = 0)
       : TImageList(instance, std::move(resource), imageWidth, growBy, mask, type, flags) {}
+  explicit VeskImageList(HIMAGELIST handle) : TImageList(handle) {}
   VeskImageList(const TImageList& other) : TImageList(other) {}  // NOLINT: the platform's copy
+  VeskImageList(TPoint& position, TPoint& hotspot) : TImageList(position, hotspot) {}
   const char* GetClassNameA() const override { return "VeskImageList"; }
 };

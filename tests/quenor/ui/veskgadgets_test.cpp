@@ -225,6 +225,21 @@ TEST(VeskControls, AnswerTheirClassNames) {
   EXPECT_EQ(VeskListWindColumn().GetMask(), 15u);
 }
 
+TEST(VeskImageList, AnswersItsClassNameFromEveryConstruction) {
+  TImageList::EndDrag();
+  const VeskImageList sized(TSize(16, 14), 0u, 15, 5);
+  TPoint position, hotspot;
+  const std::unique_ptr<VeskObject> lists[] = {
+      std::make_unique<VeskImageList>(TBitmap("strip.bmp", TSize(32, 16)), 0u, 2, 1),
+      std::make_unique<VeskImageList>(TDib("strip.dib", TSize(32, 16), 16), 0u, 2, 1),
+      std::make_unique<VeskImageList>(nullptr, TResId(22467), 16, 5, TColor::White),
+      std::make_unique<VeskImageList>(sized.GetHandle()),
+      std::make_unique<VeskImageList>(static_cast<const TImageList&>(sized)),
+      std::make_unique<VeskImageList>(position, hotspot),
+  };
+  for (const auto& list : lists) EXPECT_STREQ(list->GetClassNameA(), "VeskImageList");
+}
+
 TEST(VeskProgressBar, KeepsMovingWhileTheEventLoopIsIdle) {
   vesktest::HeadlessApp t;
   VeskProgressBar box(nullptr, "Working", 0);
