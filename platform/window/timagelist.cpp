@@ -2,26 +2,16 @@
 #include "platform/window/timagelist.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
+#include "platform/window/handleregistry_p.h"
 #include "platform/window/txbase.h"
 
 namespace {
 
-// Handles are numbers, never addresses, so that a stale handle finds nothing
-// instead of freed memory. Lists are read under the lock, so a list being destroyed
-// on another thread is either copied whole or not found at all.
-struct ImageListRegistry {
-  std::mutex lock;
-  std::unordered_map<HIMAGELIST, TImageList*> lists;
-  std::uintptr_t next = 0x20000;
-};
-
-ImageListRegistry& Registry() {
-  static ImageListRegistry registry;
+detail::HandleRegistry<HIMAGELIST, TImageList>& Registry() {
+  static detail::HandleRegistry<HIMAGELIST, TImageList> registry(0x20000);
   return registry;
 }
 
@@ -90,15 +80,13 @@ TImageList::TImageList(HINSTANCE, TResId resource, int imageWidth, int, TColor, 
 }
 
 TImageList::TImageList(HIMAGELIST handle) {
-  {
-    ImageListRegistry& r = Registry();
-    std::lock_guard guard(r.lock);
-    if (auto it = r.lists.find(handle); handle && it != r.lists.end()) {
-      m_size = it->second->m_size;
-      m_flags = it->second->m_flags;
-      m_images = it->second->m_images;
-    }
-  }
+  // Copied under the registry's lock, so a list being destroyed on another thread is
+  // copied whole or not found.
+  Registry().Find(handle, [this](const TImageList* live) {
+    m_size = live->m_size;
+    m_flags = live->m_flags;
+    m_images = live->m_images;
+  });
   Register();
 }
 
@@ -131,18 +119,9 @@ TImageList& TImageList::operator=(const TImageList& other) {
   return *this;
 }
 
-TImageList::~TImageList() {
-  ImageListRegistry& r = Registry();
-  std::lock_guard guard(r.lock);
-  r.lists.erase(m_handle);
-}
+TImageList::~TImageList() { Registry().Remove(m_handle); }
 
-void TImageList::Register() {
-  ImageListRegistry& r = Registry();
-  std::lock_guard guard(r.lock);
-  m_handle = reinterpret_cast<HIMAGELIST>(r.next++);
-  r.lists.emplace(m_handle, this);
-}
+void TImageList::Register() { m_handle = Registry().Add(this); }
 
 int TImageList::Add(const TIcon& icon) {
   m_images.push_back(icon.GetName());

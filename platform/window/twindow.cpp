@@ -7,9 +7,8 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <unordered_map>
 
+#include "platform/window/handleregistry_p.h"
 #include "platform/window/tapplication.h"
 #include "platform/window/tdc.h"
 
@@ -25,16 +24,8 @@ struct MessageEvent final : QEvent {
   LPARAM lParam;
 };
 
-// Handles are numbers, never addresses, so that a stale handle finds nothing
-// instead of freed memory.
-struct HandleRegistry {
-  std::mutex lock;
-  std::unordered_map<HWND, TWindow*> windows;
-  std::uintptr_t next = 0x10000;
-};
-
-HandleRegistry& Registry() {
-  static HandleRegistry registry;
+detail::HandleRegistry<HWND, TWindow>& Registry() {
+  static detail::HandleRegistry<HWND, TWindow> registry(0x10000);
   return registry;
 }
 
@@ -67,12 +58,7 @@ TWindow::TWindow(TWindow* parent, const char* title, TModule* module)
   // The port needs the core application's thread data; make sure one exists.
   TApplication::Current();
   m_port = std::make_unique<detail::WindowPort>(*this);
-  {
-    HandleRegistry& r = Registry();
-    std::lock_guard guard(r.lock);
-    m_handle = reinterpret_cast<HWND>(r.next++);
-    r.windows.emplace(m_handle, this);
-  }
+  m_handle = Registry().Add(this);
   if (m_parent) m_parent->AddChild(this);
 }
 
@@ -81,9 +67,7 @@ TWindow::~TWindow() {
   while (!m_children.empty()) delete m_children.back();
   if (TPresenter* presenter = GetApplication()->GetPresenter()) presenter->WindowDestroyed(*this);
   if (m_parent) m_parent->RemoveChild(this);
-  HandleRegistry& r = Registry();
-  std::lock_guard guard(r.lock);
-  r.windows.erase(m_handle);
+  Registry().Remove(m_handle);
 }
 
 void TWindow::AddChild(TWindow* child) { m_children.push_back(child); }
@@ -249,10 +233,9 @@ int TWindow::MessageBox(const char* text, const char* caption, UINT type) {
 }
 
 TWindow* TWindow::FromHandle(HWND handle) {
-  HandleRegistry& r = Registry();
-  std::lock_guard guard(r.lock);
-  auto it = r.windows.find(handle);
-  return it != r.windows.end() ? it->second : nullptr;
+  TWindow* found = nullptr;
+  Registry().Find(handle, [&](TWindow* window) { found = window; });
+  return found;
 }
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -268,12 +251,10 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL IsWindow(HWND window) { return TWindow::FromHandle(window) ? TRUE : FALSE; }
 
 std::vector<TWindow*> TopLevelWindows() {
-  HandleRegistry& r = Registry();
-  std::lock_guard guard(r.lock);
   std::vector<std::pair<HWND, TWindow*>> found;
-  for (const auto& [handle, window] : r.windows) {
+  Registry().ForEach([&](HWND handle, TWindow* window) {
     if (!window->GetParentO()) found.emplace_back(handle, window);
-  }
+  });
   // Handles grow with creation, so their order is the creation order.
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
