@@ -238,6 +238,7 @@ TEST(VeskImageList, AnswersItsClassNameFromEveryConstruction) {
       std::make_unique<VeskImageList>(position, hotspot),
   };
   for (const auto& list : lists) EXPECT_STREQ(list->GetClassNameA(), "VeskImageList");
+  EXPECT_STREQ(sized.GetClassNameA(), "VeskImageList");
 }
 
 TEST(VeskProgressBar, KeepsMovingWhileTheEventLoopIsIdle) {
