@@ -36,4 +36,11 @@ class RecordingReporter final : public benchmark::ConsoleReporter {
   std::map<std::string, double> m_times;
 };
 
+// Runs the benchmarks the command line selects, printing as usual, and fills reporter.
+inline void RunAndRecord(int* argc, char** argv, RecordingReporter& reporter) {
+  benchmark::Initialize(argc, argv);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
+
 }  // namespace veskbench

@@ -47,15 +47,11 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Ring)->Arg(64)->Arg(4096)->Arg(65536);
 BENCHMARK(BM_Memcpy)->Arg(64)->Arg(4096)->Arg(65536);
 
-// Prints as usual and keeps each run's time per iteration for the ratios.
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   veskbench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  veskbench::RunAndRecord(&argc, argv, reporter);
   for (const char* size : {"64", "4096", "65536"}) {
     const double ring = reporter.Time(std::string("BM_Ring/") + size);
     const double copy = reporter.Time(std::string("BM_Memcpy/") + size);

@@ -174,10 +174,8 @@ void PrintRatio(const char* what, double ours, double peer, double peerStart) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   veskbench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  veskbench::RunAndRecord(&argc, argv, reporter);
   const double start = reporter.Time("BM_OpensslCrl2pkcs7_OneCertificate");
   const std::string load = "load " + std::to_string(kCertificates) + " certificates";
   PrintRatio(load.c_str(), reporter.Time("BM_LoadCategory"),

@@ -9,15 +9,13 @@
 #include <mutex>
 
 #include "platform/winapi/codepage.h"
+#include "platform/window/qtarguments_p.h"
 #include "platform/window/twindow.h"
 
 namespace detail {
 
 struct ApplicationLoop {
-  // QCoreApplication keeps references to argc and argv for its whole life.
-  int argc = 1;
-  char name[8] = "vesk";
-  char* argv[2] = {name, nullptr};
+  QtArguments args;
   std::unique_ptr<QCoreApplication> ownCore;
 };
 
@@ -40,7 +38,7 @@ TApplication::TApplication(const char* name, std::unique_ptr<TPresenter> present
     : TModule(name, nullptr), m_presenter(std::move(presenter)),
       m_loop(std::make_unique<detail::ApplicationLoop>()) {
   if (!QCoreApplication::instance()) {
-    m_loop->ownCore = std::make_unique<QCoreApplication>(m_loop->argc, m_loop->argv);
+    m_loop->ownCore = std::make_unique<QCoreApplication>(m_loop->args.argc, m_loop->args.argv);
   }
   std::lock_guard guard(g_currentLock);
   m_previous = g_current;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/window/qtarguments_p.h"
 #include "platform/window/qt/qtconvert_p.h"
 #include "platform/window/qt/qtdialogview_p.h"
 #include "platform/window/twindow.h"
@@ -86,10 +87,7 @@ struct QtPresenterState {
 
 namespace detail {
 struct QtGuiApplicationState {
-  // QApplication keeps references to argc and argv for its whole life.
-  int argc = 1;
-  char name[8] = "vesk";
-  char* argv[2] = {name, nullptr};
+  QtArguments args;
   std::unique_ptr<QApplication> app;
 };
 }  // namespace detail
@@ -97,7 +95,7 @@ struct QtGuiApplicationState {
 QtGuiApplication::QtGuiApplication(bool offscreen) : m_state(std::make_unique<detail::QtGuiApplicationState>()) {
   if (QCoreApplication::instance()) throw TXOwl("a Qt application exists already");
   if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  m_state->app = std::make_unique<QApplication>(m_state->argc, m_state->argv);
+  m_state->app = std::make_unique<QApplication>(m_state->args.argc, m_state->args.argv);
 }
 
 QtGuiApplication::~QtGuiApplication() = default;
