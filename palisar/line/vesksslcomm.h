@@ -1,0 +1,148 @@
+// The client side of SSL/TLS over a line's connected socket, and the record its handshake callbacks share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "palisar/crypto/openssl.h"
+#include "palisar/export.h"
+#include "palisar/x509/veskx509object.h"
+#include "quenor/base/veskdate.h"
+
+class TWindow;
+class VeskUseSecurity;
+
+// Everything the handshake callbacks need and find out, one per connection. The
+// connection owns it and registers it as the SSL object's application data
+// (index 0), from where the static callbacks fetch it. Owned pointers are
+// released by the destructor; clientKey and clientChain are handed to the library
+// by the client-certificate choice and are released by whoever holds them there.
+struct PALISAR_EXPORT VerifyCertData {
+  static constexpr int kHostNameSize = 256;
+
+  VerifyCertData() = default;
+  ~VerifyCertData();
+  VerifyCertData(const VerifyCertData&) = delete;
+  VerifyCertData& operator=(const VerifyCertData&) = delete;
+
+  TWindow* window = nullptr;
+  STACK_OF(X509)* caStack = nullptr;  // owned with its certificates; null when it could not be loaded
+  VeskUseSecurity* security = nullptr;
+  bool unattended = false;
+  bool checkCRL = false;
+  bool crlDownloaded = false;
+  VeskDate::DateFormat dateFormat = VeskDate::Brazilian;
+  char hostName[kHostNameSize] = "";
+  bool verifyServer = false;
+  X509* peerCert = nullptr;  // owned
+  int peerStatus = 0;
+  std::int16_t serverCertError = 1;
+  int trustError = 0;
+  int dateError = 0;
+  int otherError = 0;
+  bool trustOk = true;
+  bool dateOk = true;
+  bool nameOk = true;
+  bool otherOk = true;
+  bool firstCall = true;
+  X509* clientCert = nullptr;  // owned
+  EVP_PKEY* clientKey = nullptr;
+  char* certFile = nullptr;  // owned
+  char* password = nullptr;  // owned; wiped when released
+  STACK_OF(X509)* clientChain = nullptr;
+  std::int16_t clientCertError = 1;
+};
+
+// One handshake on one socket that the line has connected; the line makes a new
+// one for every SSL start and keeps the socket (never closed here). Nothing is
+// shown to the user by the connection itself except through its handshake
+// callbacks; every failure is left in GetErrorState() and the library error code.
+class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
+ public:
+  enum VeskSSLMethod : int { MethodSSLv23 = 117, MethodSSLv2 = 123, MethodSSLv3 = 132, MethodTLSv1 = 210 };
+
+  // Own error states of the set-up, beside SSL_get_error's 1-8.
+  static constexpr int kNoConnectionObject = 186;
+  static constexpr int kSocketNotAttached = 192;
+  static constexpr int kNoContext = 195;
+  static constexpr int kUnknownMethod = 254;
+
+  // Certificate problem codes read by the host through the line.
+  static constexpr std::int16_t kCertOk = 0;
+  static constexpr std::int16_t kCertNotExamined = 1;
+  static constexpr std::int16_t kCertDate = 2;
+  static constexpr std::int16_t kCertRevoked = 3;
+  static constexpr std::int16_t kCertNoKey = 4;
+  static constexpr std::int16_t kCertIssuer = 5;
+  static constexpr std::int16_t kCertOther = 6;
+  static constexpr std::int16_t kCertNoCRL = 8;
+
+  // socket: a connected descriptor, borrowed. hostName may be null. window and
+  // security are borrowed. Throws VeskSecurityException without an initialised
+  // security context; any other set-up failure is left in GetErrorState(), which
+  // the caller tests before Connect.
+  VeskSSLComm(int socket, VeskSSLMethod method, char* hostName, TWindow* window, VeskUseSecurity* security,
+              VeskDate::DateFormat dateFormat, bool verifyServer, bool checkCRL, bool unattended);
+  ~VeskSSLComm() override;
+  VeskSSLComm(const VeskSSLComm&) = delete;
+  VeskSSLComm& operator=(const VeskSSLComm&) = delete;
+
+  const char* GetClassNameA() const override { return "VeskSSLComm"; }
+
+  // One handshake step; true once the handshake is complete. first starts it
+  // (certFile and password, both or neither, name the unattended client
+  // certificate); later calls continue it while it waits.
+  bool Connect(bool first, char* certFile, char* password);
+  // count: in, the bytes wanted or offered; out, the bytes done (0 on failure).
+  // Exactly one library read or write; answers the new error state.
+  int Read(char* buffer, int& count);
+  int Write(char* buffer, int& count);
+  // True when the shutdown is done (or failed for good); false while the peer's
+  // close notification is awaited.
+  bool Disconnect();
+
+  // The negotiated cipher; meaningful after a completed handshake. The texts are
+  // the library's own constants.
+  const char* GetSSLCipher() const;
+  const char* GetSSLCipherVersion() const;
+  int GetSSLCipherBits() const;
+
+  // "code - text \r\n" per queued library error, starting with the saved one;
+  // empties the library's queue.
+  std::string GetErrorQueue(bool& hasError);
+
+  // The server's certificate, owned by the record; fetched from the connection on
+  // first use when no verification kept one (status 52 then). May be null.
+  X509* GetPeerCertificate();
+  int GetPeerCertificateStatus() const;
+  X509* GetClientCertificate() const;
+  std::int16_t GetServerCertError() const;
+  std::int16_t GetClientCertError() const;
+  void SetCertVerifyOptions(bool verifyServer, bool checkCRL);
+
+  // Opens the certificate viewer on the server's certificate, modal, with the
+  // handshake's verdict as its status.
+  void ShowCertificate(char* title);
+
+  // Handshake callbacks; the record reaches them through the SSL object's and the
+  // store context's application data.
+  static int ServerCertificateCallBack(int ok, X509_STORE_CTX* ctx);
+  static int CertVerifyCallBack(X509_STORE_CTX* ctx, void* data);
+  static int ClientCertificateCallBack(SSL* ssl, X509** certificate, EVP_PKEY** key);
+
+  // Read-only views for the line and tests.
+  int GetErrorState() const { return m_errorState; }
+  std::uint32_t GetLibraryError() const { return m_libraryError; }
+  VerifyCertData* GetVerifyData() const { return m_verifyData; }
+  SSL* GetConnection() const { return m_connection; }
+
+ private:
+  TWindow* m_window;
+  VeskUseSecurity* m_security = nullptr;
+  VerifyCertData* m_verifyData = nullptr;  // owned
+  const SSL_METHOD* m_method = nullptr;
+  SSL_CTX* m_context = nullptr;  // owned
+  SSL* m_connection = nullptr;   // owned
+  int m_errorState = 0;
+  std::uint32_t m_libraryError = 0;
+};
