@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "palisar/crypto/openssl.h"
+#include "palisar/crypto/opensslptr.h"
 #include "palisar/export.h"
 #include "palisar/x509/veskx509object.h"
 #include "quenor/base/veskdate.h"
@@ -97,8 +99,10 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
   // Exactly one library read or write; answers the new error state.
   int Read(char* buffer, int& count);
   int Write(char* buffer, int& count);
-  // True when the shutdown is done (or failed for good); false while the peer's
-  // close notification is awaited.
+  // Sends the close notification. True once it is sent (the peer's answer is not
+  // awaited: the line closes the socket next), and when the connection is beyond
+  // repair; false while a non-blocking socket cannot take it yet (error state 2
+  // or 3: call again).
   bool Disconnect();
 
   // The negotiated cipher; meaningful after a completed handshake. The texts are
@@ -133,16 +137,20 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
   // Read-only views for the line and tests.
   int GetErrorState() const { return m_errorState; }
   std::uint32_t GetLibraryError() const { return m_libraryError; }
-  VerifyCertData* GetVerifyData() const { return m_verifyData; }
-  SSL* GetConnection() const { return m_connection; }
+  VerifyCertData* GetVerifyData() const { return m_verifyData.get(); }
+  SSL* GetConnection() const { return m_connection.get(); }
 
  private:
   TWindow* m_window;
   VeskUseSecurity* m_security = nullptr;
-  VerifyCertData* m_verifyData = nullptr;  // owned
+  // Chooses the library's method for method and sets up the context for it; the
+  // error state of a failure.
+  int MakeContext(VeskSSLMethod method);
+
+  std::unique_ptr<VerifyCertData> m_verifyData;
   const SSL_METHOD* m_method = nullptr;
-  SSL_CTX* m_context = nullptr;  // owned
-  SSL* m_connection = nullptr;   // owned
+  palisar::crypto::SslCtxPtr m_context;
+  palisar::crypto::SslPtr m_connection;
   int m_errorState = 0;
   std::uint32_t m_libraryError = 0;
 };

@@ -1,0 +1,111 @@
+// The socket BIO of the SSL connection: recv and send with MSG_NOSIGNAL.
+#include "palisar/crypto/socketbio.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+
+#include "platform/net/rawsocketio.h"
+
+namespace palisar::crypto {
+namespace {
+
+// The handle lives in the BIO's data pointer; init says whether one is set.
+int HandleOf(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(::BIO_get_data(bio))); }
+
+int SocketWrite(BIO* bio, const char* data, int size) {
+  errno = 0;
+  const long n = RawSocketSend(HandleOf(bio), data, static_cast<std::size_t>(size));
+  BIO_clear_retry_flags(bio);
+  if (n < 0 && RawSocketRetryable(errno)) BIO_set_retry_write(bio);
+  return static_cast<int>(n);
+}
+
+int SocketRead(BIO* bio, char* data, int size) {
+  if (!data) return 0;
+  errno = 0;
+  const long n = RawSocketReceive(HandleOf(bio), data, static_cast<std::size_t>(size));
+  BIO_clear_retry_flags(bio);
+  if (n < 0 && RawSocketRetryable(errno)) BIO_set_retry_read(bio);
+  // The record layer tells an orderly TCP end from a pending read by this flag.
+  if (n == 0) ::BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
+  return static_cast<int>(n);
+}
+
+int SocketPuts(BIO* bio, const char* text) {
+  std::size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return SocketWrite(bio, text, static_cast<int>(length));
+}
+
+long SocketCtrl(BIO* bio, int command, long number, void* pointer) {
+  switch (command) {
+    case BIO_C_SET_FD:
+      ::BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(*static_cast<int*>(pointer))));
+      ::BIO_set_shutdown(bio, static_cast<int>(number));
+      ::BIO_set_init(bio, 1);
+      return 1;
+    case BIO_C_GET_FD:
+      if (!::BIO_get_init(bio)) return -1;
+      if (pointer) *static_cast<int*>(pointer) = HandleOf(bio);
+      return HandleOf(bio);
+    case BIO_CTRL_GET_CLOSE:
+      return ::BIO_get_shutdown(bio);
+    case BIO_CTRL_SET_CLOSE:
+      ::BIO_set_shutdown(bio, static_cast<int>(number));
+      return 1;
+    case BIO_CTRL_FLUSH:
+    case BIO_CTRL_DUP:
+      return 1;
+    case BIO_CTRL_EOF:
+      return ::BIO_test_flags(bio, BIO_FLAGS_IN_EOF) != 0;
+    default:
+      return 0;
+  }
+}
+
+int SocketCreate(BIO* bio) {
+  ::BIO_set_init(bio, 0);
+  ::BIO_set_data(bio, nullptr);
+  return 1;
+}
+
+// The handle belongs to the line: nothing to close here whatever the close flag says.
+int SocketDestroy(BIO* bio) {
+  if (!bio) return 0;
+  ::BIO_set_init(bio, 0);
+  return 1;
+}
+
+struct MethodFree {
+  void operator()(BIO_METHOD* m) const { ::BIO_meth_free(m); }
+};
+
+const BIO_METHOD* SocketMethod() {
+  // Built once, on first use; the library keeps no reference beyond the BIOs made from it.
+  static const std::unique_ptr<BIO_METHOD, MethodFree> method = [] {
+    std::unique_ptr<BIO_METHOD, MethodFree> m(
+        ::BIO_meth_new(BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR | ::BIO_get_new_index(), "vesk socket"));
+    if (!m) return m;
+    if (!::BIO_meth_set_write(m.get(), SocketWrite) || !::BIO_meth_set_read(m.get(), SocketRead) ||
+        !::BIO_meth_set_puts(m.get(), SocketPuts) || !::BIO_meth_set_ctrl(m.get(), SocketCtrl) ||
+        !::BIO_meth_set_create(m.get(), SocketCreate) || !::BIO_meth_set_destroy(m.get(), SocketDestroy)) {
+      m.reset();
+    }
+    return m;
+  }();
+  return method.get();
+}
+
+}  // namespace
+
+BIO* NewSocketBio(int handle) {
+  const BIO_METHOD* method = SocketMethod();
+  if (!method) return nullptr;
+  BIO* bio = ::BIO_new(method);
+  if (!bio) return nullptr;
+  BIO_set_fd(bio, handle, BIO_NOCLOSE);
+  return bio;
+}
+
+}  // namespace palisar::crypto

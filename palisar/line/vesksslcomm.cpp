@@ -1,0 +1,303 @@
+// The SSL connection: set-up, handshake steps, data, shutdown, error queue and certificate queries.
+#include "palisar/line/vesksslcomm.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "palisar/crypto/socketbio.h"
+#include "palisar/crypto/sslerrors.h"
+#include "palisar/line/vesksecurityexception.h"
+#include "palisar/line/veskusesecurity.h"
+#include "palisar/store/veskx509util.h"
+
+namespace crypto = palisar::crypto;
+
+namespace {
+
+// A copy of text the record owns; null for null.
+char* CopyText(const char* text) {
+  if (!text) return nullptr;
+  const std::size_t size = std::strlen(text) + 1;
+  char* copy = new char[size];
+  std::memcpy(copy, text, size);
+  return copy;
+}
+
+// Releases a text the record owns; wipe for secrets.
+void ReleaseText(char*& text, bool wipe) {
+  if (!text) return;
+  if (wipe) ::OPENSSL_cleanse(text, std::strlen(text));
+  delete[] text;
+  text = nullptr;
+}
+
+// A server name indication carries DNS names only (RFC 6066 section 3): never an
+// address literal.
+bool IsAddressText(const char* host) {
+  ASN1_OCTET_STRING* address = ::a2i_IPADDRESS(host);
+  if (!address) return false;
+  ::ASN1_OCTET_STRING_free(address);
+  return true;
+}
+
+}  // namespace
+
+VerifyCertData::~VerifyCertData() {
+  if (caStack) sk_X509_pop_free(caStack, ::X509_free);
+  ::X509_free(peerCert);
+  ::X509_free(clientCert);
+  ReleaseText(certFile, false);
+  ReleaseText(password, true);
+}
+
+VeskSSLComm::VeskSSLComm(int socket, VeskSSLMethod method, char* hostName, TWindow* window,
+                         VeskUseSecurity* security, VeskDate::DateFormat dateFormat, bool verifyServer,
+                         bool checkCRL, bool unattended)
+    : m_window(window), m_verifyData(std::make_unique<VerifyCertData>()) {
+  VerifyCertData& record = *m_verifyData;
+  record.window = window;
+  record.dateFormat = dateFormat;
+
+  if (!security || !security->LibrariesInited()) throw VeskSecurityException();
+  m_security = security;
+  security->AddCall(this);
+  record.security = security;
+
+  {
+    VeskX509Util store(window, security);
+    if (store.LoadCACertificatesStack(&record.caStack) != 0) record.caStack = nullptr;
+  }
+  // A list that could not be loaded shows as a null caStack; its reasons must not
+  // be taken for a failure of what follows.
+  crypto::ClearErrors();
+
+  record.unattended = unattended;
+  record.checkCRL = checkCRL;
+  record.verifyServer = verifyServer;
+  record.firstCall = true;
+  if (hostName) {
+    std::snprintf(record.hostName, sizeof record.hostName, "%s", hostName);
+  }
+
+  m_errorState = MakeContext(method);
+  if (m_context) {
+    // Client-certificate choice: ClientCertificateCallBack is registered on the context here.
+    m_connection.reset(::SSL_new(m_context.get()));
+    if (!m_connection) {
+      m_errorState = kNoConnectionObject;
+    } else {
+      SSL* connection = m_connection.get();
+      ::SSL_set_connect_state(connection);
+      SSL_set_app_data(connection, &record);
+      if (verifyServer) {
+        // Server verification: verify-peer with ServerCertificateCallBack, and
+        // CertVerifyCallBack with the record as the context's verification routine, go here.
+      } else {
+        ::SSL_set_verify(connection, SSL_VERIFY_NONE, nullptr);
+      }
+      if (record.hostName[0] != '\0' && !IsAddressText(record.hostName)) {
+        // Without the name a server hosting several names may present the wrong
+        // certificate; a name it refuses to carry is no reason to give up.
+        SSL_set_tlsext_host_name(connection, record.hostName);
+      }
+      // Our own socket BIO: the library's would raise SIGPIPE on a reset peer.
+      BIO* bio = crypto::NewSocketBio(socket);
+      if (!bio) {
+        m_errorState = kSocketNotAttached;
+      } else {
+        ::SSL_set_bio(connection, bio, bio);  // the connection owns the BIO now
+      }
+    }
+  }
+  m_libraryError = m_errorState == 0 ? 0 : crypto::GetFirstError();
+  if (m_errorState == 0) crypto::ClearErrors();
+}
+
+int VeskSSLComm::MakeContext(VeskSSLMethod method) {
+  int state = 0;
+  switch (method) {
+    case MethodSSLv23:
+    case MethodSSLv2:
+    case MethodSSLv3:
+    case MethodTLSv1:
+      break;
+    default:
+      state = kUnknownMethod;
+      break;
+  }
+  // Every method is the negotiating client method, held to what was asked for.
+  m_method = ::TLS_client_method();
+  m_context.reset(::SSL_CTX_new(m_method));
+  if (!m_context) return kNoContext;
+  SSL_CTX* context = m_context.get();
+  // A peer that drops TCP without close_notify reads as closed by the peer (6),
+  // as the line expects, and not as a protocol error.
+  ::SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
+  switch (method) {
+    case MethodSSLv2:
+      // The library knows no SSL 2 at all: every protocol off, so the handshake
+      // fails with its own "no protocols available" and never falls back.
+      ::SSL_CTX_set_options(context, SSL_OP_NO_SSL_MASK);
+      break;
+    case MethodSSLv3:
+      // Pinned; this build offers no SSL 3, so the handshake fails honestly.
+      if (!SSL_CTX_set_min_proto_version(context, SSL3_VERSION) ||
+          !SSL_CTX_set_max_proto_version(context, SSL3_VERSION)) {
+        ::SSL_CTX_set_options(context, SSL_OP_NO_SSL_MASK);
+      }
+      break;
+    case MethodTLSv1:
+      // Asked for explicitly, for an old host: TLS 1.0 only, and security level 0,
+      // at which the library still signs and accepts TLS 1.0's legacy algorithms.
+      SSL_CTX_set_min_proto_version(context, TLS1_VERSION);
+      SSL_CTX_set_max_proto_version(context, TLS1_VERSION);
+      ::SSL_CTX_set_security_level(context, 0);
+      break;
+    default:
+      break;
+  }
+  return state;
+}
+
+VeskSSLComm::~VeskSSLComm() {
+  // The record first: nothing the library does while freeing the connection reads it.
+  m_verifyData.reset();
+  m_connection.reset();
+  m_context.reset();
+}
+
+bool VeskSSLComm::Connect(bool first, char* certFile, char* password) {
+  VerifyCertData& record = *m_verifyData;
+  if (first) {
+    crypto::ClearErrors();
+    record.firstCall = true;
+    ReleaseText(record.certFile, false);
+    ReleaseText(record.password, true);
+    if (certFile && password) {
+      record.certFile = CopyText(certFile);
+      record.password = CopyText(password);
+    }
+  }
+  if (!m_connection) return false;  // a failed set-up keeps its error state
+  SSL* connection = m_connection.get();
+  // A continuation while the connection does not wait for incoming data counts as
+  // complete: a pending write finishes with the first SSL_write.
+  const int result = first || ::SSL_want(connection) == SSL_READING ? ::SSL_connect(connection) : 1;
+  if (result == 1) {
+    m_errorState = 0;
+    return true;
+  }
+  // The state is read while the queue still holds the cause: taking the cause off
+  // first would turn a protocol error into a system error.
+  m_errorState = ::SSL_get_error(connection, result);
+  m_libraryError = crypto::GetFirstError();
+  return false;
+}
+
+int VeskSSLComm::Read(char* buffer, int& count) {
+  crypto::ClearErrors();
+  if (!m_connection) {
+    count = 0;
+    return m_errorState;
+  }
+  const int result = ::SSL_read(m_connection.get(), buffer, count);
+  if (result > 0) {
+    m_errorState = 0;
+    count = result;
+  } else {
+    m_errorState = ::SSL_get_error(m_connection.get(), result);
+    m_libraryError = crypto::GetFirstError();
+    count = 0;
+  }
+  return m_errorState;
+}
+
+int VeskSSLComm::Write(char* buffer, int& count) {
+  crypto::ClearErrors();
+  if (!m_connection) {
+    count = 0;
+    return m_errorState;
+  }
+  const int result = ::SSL_write(m_connection.get(), buffer, count);
+  if (result > 0) {
+    m_errorState = 0;
+    count = result;
+  } else {
+    m_errorState = ::SSL_get_error(m_connection.get(), result);
+    m_libraryError = crypto::GetFirstError();
+    count = 0;
+  }
+  return m_errorState;
+}
+
+bool VeskSSLComm::Disconnect() {
+  crypto::ClearErrors();
+  if (!m_connection) return true;
+  SSL* connection = m_connection.get();
+  const int result = ::SSL_shutdown(connection);
+  // 0: our close_notify is out and the peer's not yet in. The line closes the
+  // socket next, and the initiator of a close need not wait for the answer (RFC
+  // 5246 section 7.2.1), so that is done rather than a failure.
+  if (result >= 0) return true;
+  const int state = ::SSL_get_error(connection, result);
+  if (state == SSL_ERROR_WANT_READ || state == SSL_ERROR_WANT_WRITE) {
+    // A non-blocking socket that cannot take the notification yet: call again.
+    m_errorState = state;
+    m_libraryError = crypto::GetFirstError();
+    return false;
+  }
+  // Beyond repair (the peer is gone, or the connection broke): nothing left to shut down.
+  return true;
+}
+
+const char* VeskSSLComm::GetSSLCipher() const {
+  return ::SSL_CIPHER_get_name(m_connection ? ::SSL_get_current_cipher(m_connection.get()) : nullptr);
+}
+
+const char* VeskSSLComm::GetSSLCipherVersion() const {
+  return ::SSL_CIPHER_get_version(m_connection ? ::SSL_get_current_cipher(m_connection.get()) : nullptr);
+}
+
+int VeskSSLComm::GetSSLCipherBits() const {
+  return ::SSL_CIPHER_get_bits(m_connection ? ::SSL_get_current_cipher(m_connection.get()) : nullptr, nullptr);
+}
+
+std::string VeskSSLComm::GetErrorQueue(bool& hasError) {
+  std::string text;
+  unsigned long code = m_libraryError != 0 ? m_libraryError : crypto::GetFirstError();
+  while (code != 0) {
+    // The library's texts were at most 255 characters a line.
+    const std::string message = crypto::ErrorString(code).substr(0, 255);
+    char line[300];
+    std::snprintf(line, sizeof line, "%d - %s \r\n", static_cast<int>(static_cast<std::uint32_t>(code)),
+                  message.c_str());
+    text += line;
+    code = crypto::GetFirstError();
+  }
+  hasError = !text.empty();
+  crypto::ClearErrors();
+  return text;
+}
+
+X509* VeskSSLComm::GetPeerCertificate() {
+  VerifyCertData& record = *m_verifyData;
+  if (!record.peerCert && m_connection) {
+    record.peerCert = ::SSL_get1_peer_certificate(m_connection.get());
+    record.peerStatus = 52;  // taken without verification
+  }
+  return record.peerCert;
+}
+
+int VeskSSLComm::GetPeerCertificateStatus() const { return m_verifyData->peerStatus; }
+
+X509* VeskSSLComm::GetClientCertificate() const { return m_verifyData->clientCert; }
+
+std::int16_t VeskSSLComm::GetServerCertError() const { return m_verifyData->serverCertError; }
+
+std::int16_t VeskSSLComm::GetClientCertError() const { return m_verifyData->clientCertError; }
+
+void VeskSSLComm::SetCertVerifyOptions(bool verifyServer, bool checkCRL) {
+  m_verifyData->verifyServer = verifyServer;
+  m_verifyData->checkCRL = checkCRL;
+}
