@@ -44,3 +44,12 @@ cat "$d/a.der" "$d/b.der" > corpus/crlfile/two.der
 
 openssl pkcs12 -export -nocerts -inkey "$d/leaf.key" -keypbe PBE-SHA1-3DES -macalg sha1 -iter 2048 \
   -passin pass: -passout pass:fuzz -out corpus/keyfile/p256-key.p12
+
+mkdir -p corpus/importfile
+openssl req -x509 $ec -keyout "$d/user.key" -subj /CN=SeedUser -days 1 -out "$d/user.pem" 2>/dev/null
+openssl pkcs12 -export -inkey "$d/user.key" -in "$d/user.pem" -certfile "$d/ca.pem" -passout pass:fuzz \
+  -out corpus/importfile/key-and-two-certs.p12
+openssl crl2pkcs7 -nocrl -certfile "$d/ca.pem" -certfile "$d/user.pem" -outform DER -out corpus/importfile/two-certs.p7b
+cp "$d/ca.pem" corpus/importfile/one-cert.pem
+openssl x509 -in "$d/user.pem" -outform DER -out corpus/importfile/one-cert.der
+cp corpus/crlfile/one.pem corpus/importfile/one-crl.pem

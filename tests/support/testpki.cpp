@@ -7,6 +7,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
+#include <openssl/pkcs7.h>
 #include <openssl/provider.h>
 #include <openssl/rsa.h>
 
@@ -315,6 +316,45 @@ void WriteKeyFile(const std::string& path, X509* cert, EVP_PKEY* key, const std:
   Check(::i2d_PKCS12_bio(bio, p12) == 1, "key file write");
   ::BIO_free(bio);
   ::PKCS12_free(p12);
+}
+
+void WritePkcs12(const std::string& path, EVP_PKEY* key, X509* cert, const std::vector<X509*>& others,
+                 const std::string& password) {
+  STACK_OF(X509)* cas = sk_X509_new_null();
+  for (X509* c : others) Check(sk_X509_push(cas, c) > 0, "certificate list");
+  PKCS12* p12 = ::PKCS12_create(password.c_str(), "test", key, cert, cas, 0, 0, 0, 0, 0);
+  sk_X509_free(cas);  // the certificates stay the caller's
+  Check(p12 != nullptr, "PKCS#12 structure");
+  BIO* bio = OpenForWrite(path);
+  Check(::i2d_PKCS12_bio(bio, p12) == 1, "PKCS#12 write");
+  ::BIO_free(bio);
+  ::PKCS12_free(p12);
+}
+
+void WritePkcs7Certs(const std::string& path, const std::vector<X509*>& certs) {
+  PKCS7* p7 = ::PKCS7_new();
+  Check(p7 && ::PKCS7_set_type(p7, NID_pkcs7_signed) == 1 && ::PKCS7_content_new(p7, NID_pkcs7_data) == 1,
+        "PKCS#7 signed-data");
+  for (X509* c : certs) Check(::PKCS7_add_certificate(p7, c) == 1, "PKCS#7 certificate");
+  BIO* bio = OpenForWrite(path);
+  Check(::i2d_PKCS7_bio(bio, p7) == 1, "PKCS#7 write");
+  ::BIO_free(bio);
+  ::PKCS7_free(p7);
+}
+
+void WritePkcs7Enveloped(const std::string& path, X509* recipient) {
+  STACK_OF(X509)* recipients = sk_X509_new_null();
+  Check(sk_X509_push(recipients, recipient) > 0, "recipient list");
+  static const char kText[] = "enveloped";
+  BIO* in = ::BIO_new_mem_buf(kText, sizeof kText - 1);
+  PKCS7* p7 = ::PKCS7_encrypt(recipients, in, ::EVP_aes_128_cbc(), PKCS7_BINARY);
+  ::BIO_free(in);
+  sk_X509_free(recipients);
+  Check(p7 != nullptr, "PKCS#7 enveloped-data");
+  BIO* bio = OpenForWrite(path);
+  Check(::i2d_PKCS7_bio(bio, p7) == 1, "PKCS#7 write");
+  ::BIO_free(bio);
+  ::PKCS7_free(p7);
 }
 
 std::string ReadText(const std::string& path) {

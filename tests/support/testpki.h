@@ -90,6 +90,14 @@ void WriteText(const std::string& path, const std::string& text);
 // no certificate, MAC SHA-1 with 2048 iterations. key need not be cert's.
 void WriteKeyFile(const std::string& path, X509* cert, EVP_PKEY* key, const std::string& password);
 std::string ReadText(const std::string& path);
+// An exchange file as certificate tools write it (PKCS12_create's defaults): key (may
+// be null) with cert, then the further certificates, under password.
+void WritePkcs12(const std::string& path, EVP_PKEY* key, X509* cert, const std::vector<X509*>& others,
+                 const std::string& password);
+// DER PKCS#7 signed-data carrying only certificates (no signer), in order.
+void WritePkcs7Certs(const std::string& path, const std::vector<X509*>& certs);
+// DER PKCS#7 enveloped-data: a short text encrypted to recipient's key.
+void WritePkcs7Enveloped(const std::string& path, X509* recipient);
 
 // The issuer-name hash the revocation folders are named by, in lower-case hex.
 std::string IssuerHashOld(X509* cert);
