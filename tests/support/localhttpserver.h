@@ -22,9 +22,9 @@ namespace vesktest {
 class LocalHttpServer {
  public:
   explicit LocalHttpServer(const std::string& root) {
-    // The script sits beside this header, wherever the build runs the tests from.
-    const std::string header = __FILE__;
-    const std::string script = header.substr(0, header.rfind('/') + 1) + "httpserver.py";
+    // The script sits beside this header in the source tree; the build names that
+    // tree (__FILE__ may be relative when a compiler cache rewrites paths).
+    const std::string script = std::string(VESK_SOURCE_DIR) + "/tests/support/httpserver.py";
     int input[2], output[2];
     if (::pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     if (::pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
