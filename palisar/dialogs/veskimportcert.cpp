@@ -18,7 +18,8 @@ namespace crypto = palisar::crypto;
 
 namespace {
 
-constexpr int kTextSize = 128;
+// Large enough for the file-type filter, the longest text loaded here.
+constexpr int kTextSize = 512;
 constexpr int kCaption = 22651;  // "Certificates importing"
 constexpr int kFilter = 22652;
 constexpr int kInternalError = 22654;
@@ -244,7 +245,7 @@ bool VeskImportCertificates::OfferCrl(X509_CRL* crl) {
   return m_msgs->StrMessage(text.c_str(), kOfferCrl, kCaption, true) == IDOK;
 }
 
-STACK_OF(X509) * VeskImportCertificates::GetCertificates() const { return m_content->certs.get(); }
+STACK_OF(X509)* VeskImportCertificates::GetCertificates() const { return m_content->certs.get(); }
 
 EVP_PKEY* VeskImportCertificates::GetKey() const { return m_content->key.get(); }
 
@@ -252,4 +253,4 @@ EVP_PKEY* VeskImportCertificates::TakeKey() { return m_content->key.release(); }
 
 unsigned long VeskImportCertificates::GetKeyNameNumber() const { return m_content->keyName; }
 
-STACK_OF(X509_CRL) * VeskImportCertificates::GetCrls() const { return m_content->crls.get(); }
+STACK_OF(X509_CRL)* VeskImportCertificates::GetCrls() const { return m_content->crls.get(); }

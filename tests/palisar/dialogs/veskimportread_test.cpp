@@ -53,7 +53,7 @@ class ImportRead : public vesktest::ImportFixture, public ::testing::Test {
     return dialog.ReadFile();
   }
 
-  static std::vector<X509*> List(STACK_OF(X509) * stack) {
+  static std::vector<X509*> List(STACK_OF(X509)* stack) {
     std::vector<X509*> out;
     for (int i = 0; i < sk_X509_num(stack); ++i) out.push_back(sk_X509_value(stack, i));
     return out;
