@@ -78,6 +78,7 @@ TEST_F(ImportRead, EveryKindOfFile) {
   vesktest::WritePemCerts(File("two.crt"), {inter, server});
   WriteText(File("junk.cer"), "neither DER nor PEM");
   vesktest::WritePkcs12(File("user.p12"), m_user.key.get(), user, {root, inter}, "secret");
+  vesktest::WritePkcs12(File("older.pfx"), m_user.key.get(), user, {inter}, "secret", true);
   vesktest::WritePkcs7Certs(File("chain.p7b"), {inter, root});
   vesktest::Issued rsa = vesktest::MakeCert([] {
     vesktest::CertSpec profile = vesktest::LeafSpec("recipient");
@@ -98,6 +99,7 @@ TEST_F(ImportRead, EveryKindOfFile) {
       {"DER certificate", File("server.cer"), kImport, "", {}, 0, {server}, 0, true},
       {"PEM certificates in a .crt", File("two.crt"), kImport, "", {}, 0, {inter, server}, 0, true},
       {"PKCS#12, key's certificate first", File("user.p12"), kImport, "secret", {}, 0, {user, root, inter}, 0, true},
+      {"PKCS#12 as older systems export it", File("older.pfx"), kImport, "secret", {}, 0, {user, inter}, 0, true},
       {"PKCS#12 in the removable-media form", File("user.p12"), kA3, "secret", {}, 0, {user, root, inter}, 0, true},
       {"PKCS#7 signed-data", File("chain.p7b"), kImport, "", {}, 0, {inter, root}, 0, true},
       {"DER lists, one declined", File("two.crl"), kImport, "", {IDOK, IDCANCEL}, 0, {}, 1, true},
