@@ -56,7 +56,7 @@ class PALISAR_EXPORT VeskImportCertificates : public VeskDialog {
   // Takes the file name and its extension (the text after the last dot; empty when
   // there is none or the dot ends the name).
   void SetFile(const char* fileName);
-  // Takes the password (cut to kPasswordSize - 1 characters; null is empty).
+  // Takes the password (at most kPasswordSize characters; null is empty).
   void SetPassword(const char* password);
   // Whether the template accepts the extension (case-sensitively).
   bool IsExtensionAccepted() const;
