@@ -4,6 +4,7 @@
 #include <string>
 
 #include "palisar/crypto/sslerrors.h"
+#include "palisar/dialogs/dialogsupport_p.h"
 #include "palisar/dialogs/veskimportread_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
@@ -22,11 +23,6 @@ constexpr int kKeyCaption = 22534;  // "Certificate Private Key"
 constexpr int kKeyNotStored = 22554;
 constexpr int kAdminCaption = 22521;
 
-void Wipe(std::string& text) {
-  if (!text.empty()) ::OPENSSL_cleanse(text.data(), text.size());
-  text.clear();
-}
-
 }  // namespace
 
 VeskCertImportKey::VeskCertImportKey(TWindow* parent, VeskUseSecurity* security, const char* caption, TPoint position,
@@ -44,8 +40,8 @@ VeskCertImportKey::VeskCertImportKey(TWindow* parent, VeskUseSecurity* security,
 }
 
 VeskCertImportKey::~VeskCertImportKey() {
-  Wipe(m_password);
-  Wipe(m_repeated);
+  palisar::detail::WipeText(m_password);
+  palisar::detail::WipeText(m_repeated);
 }
 
 void VeskCertImportKey::SetupWindow() {
@@ -80,18 +76,21 @@ void VeskCertImportKey::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
       VeskDialog::EvCommand(id, hWndCtl, notifyCode);
       return;
     default:
-      m_msgs->StrMessage(std::to_string(id).c_str(), kInternalError, kCaption, false);
+      palisar::detail::ShowUnknownCommand(*m_msgs, id, kInternalError, kCaption);
       return;
   }
 }
 
-// The text of edit id, cut to the longest password, stored in its field.
+void VeskCertImportKey::Keep(int id, const std::string& text) {
+  std::string& field = id == kPasswordEdit ? m_password : m_repeated;
+  palisar::detail::WipeText(field);
+  field = text.substr(0, kPasswordSize);
+  (id == kPasswordEdit ? m_passwordStored : m_repeatedStored) = true;
+}
+
 void VeskCertImportKey::PasswordLeft(int id) {
   auto* edit = dynamic_cast<TEdit*>(GetControl(id));
-  std::string& field = id == kPasswordEdit ? m_password : m_repeated;
-  Wipe(field);
-  field = edit ? edit->GetCaption().substr(0, kPasswordSize) : std::string();
-  (id == kPasswordEdit ? m_passwordStored : m_repeatedStored) = true;
+  Keep(id, edit ? edit->GetCaption() : std::string());
   // An empty password could never be given back when the key is used: the key would
   // be lost, so OK waits for two texts.
   if (TControl* ok = GetControl(kOkButton)) {
@@ -106,10 +105,7 @@ void VeskCertImportKey::PasswordChanged(int id) {
     if (ok) ok->EnableWindow(false);
     return;
   }
-  std::string& field = id == kPasswordEdit ? m_password : m_repeated;
-  Wipe(field);
-  field = edit->GetCaption().substr(0, kPasswordSize);
-  (id == kPasswordEdit ? m_passwordStored : m_repeatedStored) = true;
+  Keep(id, edit->GetCaption());
   const std::string& other = id == kPasswordEdit ? m_repeated : m_password;
   if (ok && !other.empty()) ok->EnableWindow(true);
 }

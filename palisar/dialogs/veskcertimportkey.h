@@ -48,6 +48,8 @@ class PALISAR_EXPORT VeskCertImportKey : public VeskDialog {
   bool StorePrivateKey(X509* cert, EVP_PKEY* key);
 
  private:
+  // Stores text, cut to the longest password, as the field of edit id.
+  void Keep(int id, const std::string& text);
   void PasswordLeft(int id);
   void PasswordChanged(int id);
   void Ok();

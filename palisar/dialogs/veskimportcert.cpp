@@ -5,6 +5,7 @@
 #include <string>
 
 #include "palisar/crypto/sslerrors.h"
+#include "palisar/dialogs/dialogsupport_p.h"
 #include "palisar/dialogs/veskimportread_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
@@ -33,11 +34,6 @@ constexpr int kTo = 22309;
 constexpr std::array<const char*, 8> kImportExtensions = {"pem", "cer", "crt", "p7b", "spc", "pfx", "p12", "crl"};
 constexpr std::array<const char*, 2> kA3Extensions = {"pfx", "p12"};
 
-void Wipe(std::string& text) {
-  if (!text.empty()) ::OPENSSL_cleanse(text.data(), text.size());
-  text.clear();
-}
-
 }  // namespace
 
 VeskImportCertificates::VeskImportCertificates(TWindow* parent, VeskUseSecurity* security,
@@ -61,7 +57,7 @@ VeskImportCertificates::VeskImportCertificates(TWindow* parent, VeskUseSecurity*
   new TButton(this, kImportButton);
 }
 
-VeskImportCertificates::~VeskImportCertificates() { Wipe(m_password); }
+VeskImportCertificates::~VeskImportCertificates() { palisar::detail::WipeText(m_password); }
 
 std::string VeskImportCertificates::Text(int id) const {
   char buffer[kTextSize] = {};
@@ -90,7 +86,7 @@ void VeskImportCertificates::SetFile(const char* fileName) {
 }
 
 void VeskImportCertificates::SetPassword(const char* password) {
-  Wipe(m_password);
+  palisar::detail::WipeText(m_password);
   m_password = password ? password : "";
   if (m_password.size() > kPasswordSize) m_password.resize(kPasswordSize);
 }
@@ -124,7 +120,7 @@ void VeskImportCertificates::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
       VeskDialog::EvCommand(id, hWndCtl, notifyCode);
       return;
     default:
-      m_msgs->StrMessage(std::to_string(id).c_str(), kInternalError, kCaption, false);
+      palisar::detail::ShowUnknownCommand(*m_msgs, id, kInternalError, kCaption);
       return;
   }
 }
