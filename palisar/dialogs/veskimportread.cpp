@@ -1,7 +1,6 @@
 // Reading the files offered for import: PEM, DER, PKCS#12, PKCS#7 and revocation-list files.
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "palisar/crypto/sslerrors.h"
 #include "palisar/dialogs/veskimportread_p.h"
