@@ -88,6 +88,9 @@ TEST_F(ImportRead, EveryKindOfFile) {
   vesktest::WritePkcs7Enveloped(File("sealed.p7b"), rsa.get());
   vesktest::WriteDerCrls(File("two.crl"), {m_crlA.get(), m_crlB.get()});
   vesktest::WritePemCrls(File("pem.crl"), {m_crlA.get(), m_crlB.get()});
+  vesktest::WritePemCrls(File("b.pem"), {m_crlB.get()});
+  vesktest::WriteDerCrls(File("mixed.crl"), {m_crlA.get()});
+  WriteText(File("mixed.crl"), vesktest::ReadText(File("mixed.crl")) + vesktest::ReadText(File("b.pem")) + "\n\n");
   WriteText(File("notes.txt"), "text");
 
   const int kImport = VeskImportCertificates::kImportTemplate;
@@ -104,6 +107,7 @@ TEST_F(ImportRead, EveryKindOfFile) {
       {"PKCS#7 signed-data", File("chain.p7b"), kImport, "", {}, 0, {inter, root}, 0, true},
       {"DER lists, one declined", File("two.crl"), kImport, "", {IDOK, IDCANCEL}, 0, {}, 1, true},
       {"PEM lists, both kept", File("pem.crl"), kImport, "", {IDOK, IDOK}, 0, {}, 2, true},
+      {"a DER list, then a PEM one and blank lines", File("mixed.crl"), kImport, "", {IDOK, IDOK}, 0, {}, 2, true},
       // Read, but nothing to import.
       {"every list declined", File("two.crl"), kImport, "", {IDCANCEL, IDCANCEL}, 0, {}, 0, false},
       // Refused.
