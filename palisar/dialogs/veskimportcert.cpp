@@ -41,7 +41,6 @@ VeskImportCertificates::VeskImportCertificates(TWindow* parent, VeskUseSecurity*
                                                TPoint position)
     : VeskDialog(parent, templateId, nullptr, position == TPoint(0, 0), position),
       m_dateFormat(dateFormat),
-      m_parentWindow(parent),
       m_security(security),
       m_templateId(templateId),
       m_content(std::make_unique<palisar::detail::ImportedContent>()) {
