@@ -5,6 +5,7 @@
 #include <string>
 
 #include "palisar/crypto/sslerrors.h"
+#include "palisar/dialogs/dialogsupport_p.h"
 #include "palisar/dialogs/veskimportread_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
@@ -18,7 +19,8 @@ namespace crypto = palisar::crypto;
 
 namespace {
 
-constexpr int kTextSize = 128;
+// Large enough for the file-type filter, the longest text loaded here.
+constexpr int kTextSize = 512;
 constexpr int kCaption = 22651;  // "Certificates importing"
 constexpr int kFilter = 22652;
 constexpr int kInternalError = 22654;
@@ -32,11 +34,6 @@ constexpr int kTo = 22309;
 constexpr std::array<const char*, 8> kImportExtensions = {"pem", "cer", "crt", "p7b", "spc", "pfx", "p12", "crl"};
 constexpr std::array<const char*, 2> kA3Extensions = {"pfx", "p12"};
 
-void Wipe(std::string& text) {
-  if (!text.empty()) ::OPENSSL_cleanse(text.data(), text.size());
-  text.clear();
-}
-
 }  // namespace
 
 VeskImportCertificates::VeskImportCertificates(TWindow* parent, VeskUseSecurity* security,
@@ -44,7 +41,6 @@ VeskImportCertificates::VeskImportCertificates(TWindow* parent, VeskUseSecurity*
                                                TPoint position)
     : VeskDialog(parent, templateId, nullptr, position == TPoint(0, 0), position),
       m_dateFormat(dateFormat),
-      m_parentWindow(parent),
       m_security(security),
       m_templateId(templateId),
       m_content(std::make_unique<palisar::detail::ImportedContent>()) {
@@ -60,7 +56,7 @@ VeskImportCertificates::VeskImportCertificates(TWindow* parent, VeskUseSecurity*
   new TButton(this, kImportButton);
 }
 
-VeskImportCertificates::~VeskImportCertificates() { Wipe(m_password); }
+VeskImportCertificates::~VeskImportCertificates() { palisar::detail::WipeText(m_password); }
 
 std::string VeskImportCertificates::Text(int id) const {
   char buffer[kTextSize] = {};
@@ -89,7 +85,7 @@ void VeskImportCertificates::SetFile(const char* fileName) {
 }
 
 void VeskImportCertificates::SetPassword(const char* password) {
-  Wipe(m_password);
+  palisar::detail::WipeText(m_password);
   m_password = password ? password : "";
   if (m_password.size() > kPasswordSize) m_password.resize(kPasswordSize);
 }
@@ -123,7 +119,7 @@ void VeskImportCertificates::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
       VeskDialog::EvCommand(id, hWndCtl, notifyCode);
       return;
     default:
-      m_msgs->StrMessage(std::to_string(id).c_str(), kInternalError, kCaption, false);
+      palisar::detail::ShowUnknownCommand(*m_msgs, id, kInternalError, kCaption);
       return;
   }
 }
@@ -244,7 +240,7 @@ bool VeskImportCertificates::OfferCrl(X509_CRL* crl) {
   return m_msgs->StrMessage(text.c_str(), kOfferCrl, kCaption, true) == IDOK;
 }
 
-STACK_OF(X509) * VeskImportCertificates::GetCertificates() const { return m_content->certs.get(); }
+STACK_OF(X509)* VeskImportCertificates::GetCertificates() const { return m_content->certs.get(); }
 
 EVP_PKEY* VeskImportCertificates::GetKey() const { return m_content->key.get(); }
 
@@ -252,4 +248,4 @@ EVP_PKEY* VeskImportCertificates::TakeKey() { return m_content->key.release(); }
 
 unsigned long VeskImportCertificates::GetKeyNameNumber() const { return m_content->keyName; }
 
-STACK_OF(X509_CRL) * VeskImportCertificates::GetCrls() const { return m_content->crls.get(); }
+STACK_OF(X509_CRL)* VeskImportCertificates::GetCrls() const { return m_content->crls.get(); }

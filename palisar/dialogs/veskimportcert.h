@@ -56,7 +56,7 @@ class PALISAR_EXPORT VeskImportCertificates : public VeskDialog {
   // Takes the file name and its extension (the text after the last dot; empty when
   // there is none or the dot ends the name).
   void SetFile(const char* fileName);
-  // Takes the password (cut to kPasswordSize - 1 characters; null is empty).
+  // Takes the password (at most kPasswordSize characters; null is empty).
   void SetPassword(const char* password);
   // Whether the template accepts the extension (case-sensitively).
   bool IsExtensionAccepted() const;
@@ -77,9 +77,7 @@ class PALISAR_EXPORT VeskImportCertificates : public VeskDialog {
   bool IsPkcs12() const { return m_pkcs12; }
   bool IsCrlFile() const { return m_crlFile; }
   VeskDate::DateFormat GetDateFormat() const { return m_dateFormat; }
-  TWindow* GetParentWindow() const { return m_parentWindow; }
   VeskUseSecurity* GetSecurity() const { return m_security; }
-  int GetTemplateIdUsed() const { return m_templateId; }
   // The certificates read, in file order (for a PKCS#12 file the key's certificate
   // first); never null, owned by the dialog.
   STACK_OF(X509)* GetCertificates() const;
@@ -116,7 +114,6 @@ class PALISAR_EXPORT VeskImportCertificates : public VeskDialog {
   bool m_pkcs12 = false;
   bool m_crlFile = false;
   VeskDate::DateFormat m_dateFormat;
-  TWindow* m_parentWindow;
   VeskUseSecurity* m_security;
   std::unique_ptr<VeskX509Util> m_util;
   std::unique_ptr<VeskMsgs> m_msgs;

@@ -1,7 +1,6 @@
 // Reading the files offered for import: PEM, DER, PKCS#12, PKCS#7 and revocation-list files.
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "palisar/crypto/sslerrors.h"
 #include "palisar/dialogs/veskimportread_p.h"
@@ -12,13 +11,6 @@ namespace {
 
 constexpr int kFopenFunction = 1;
 constexpr std::size_t kReadChunk = 16384;
-
-// Takes the code answered off the queue when it is the oldest entry there, so that
-// an error display going on to the queued entries shows each once.
-unsigned long Taken(unsigned long code) {
-  if (code != 0 && crypto::PeekFirstError() == code) crypto::GetFirstError();
-  return code;
-}
 
 // The oldest queued code of a failure, taken off the queue; the store's own error
 // when OpenSSL queued nothing, so a failure never reads as success.
@@ -39,7 +31,7 @@ unsigned long ReadPem(const std::string& bytes, ImportedContent& out) {
   if (!bio) return Failure(__LINE__);
   const unsigned long result = ReadCertificates(bio.get(), out.certs.get(), {});
   if (result == 0) crypto::ClearErrors();  // the no-start-line that ended the list
-  return Taken(result);
+  return TakeOffQueue(result);
 }
 
 unsigned long ReadPkcs12(const std::string& bytes, const char* password, ImportedContent& out) {
@@ -137,6 +129,11 @@ unsigned long ReadCrlFile(const std::string& bytes, const CrlOffer& offer, Impor
 }
 
 }  // namespace
+
+unsigned long TakeOffQueue(unsigned long code) {
+  if (code != 0 && crypto::PeekFirstError() == code) crypto::GetFirstError();
+  return code;
+}
 
 ImportKind ImportKindOf(const std::string& extension, bool pkcs12Only) {
   if (extension == "pfx" || extension == "p12") return ImportKind::Pkcs12;

@@ -55,13 +55,17 @@ struct ImportedContent {
 // Answers whether a revocation list just read is to be kept.
 using CrlOffer = std::function<bool(X509_CRL*)>;
 
+// Takes code off the error queue when it is the oldest entry there, so that an error
+// display going on from code to the queued entries shows each once. Answers code.
+unsigned long TakeOffQueue(unsigned long code);
+
 // Reads the file at path into bytes; 0, the queued code of a failed open or read,
 // or a system error (file too large) for a file beyond kMaxImportFileSize.
 unsigned long ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Decodes bytes as kind into out (which is emptied first). password is used by
 // Pkcs12 only (null reads as empty); offer by Crl only (empty keeps every list).
-unsigned long ReadImportData(const std::string& bytes, ImportKind kind, const char* password,
-                             const CrlOffer& offer, ImportedContent& out);
+unsigned long ReadImportData(const std::string& bytes, ImportKind kind, const char* password, const CrlOffer& offer,
+                             ImportedContent& out);
 
 }  // namespace palisar::detail

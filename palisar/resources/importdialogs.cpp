@@ -58,7 +58,8 @@ const TControlTemplate kKey[] = {
     {K::Edit, 22701, "", 16, 73, 130, 13, kPasswordEdit},
     {K::Static, -1, "&Repeat password:", 16, 92, 80, 9, 0},
     {K::Edit, 22702, "", 16, 103, 130, 13, kPasswordEdit},
-    {K::CheckBox, 22703, "&Check here for permitting private key exportation", 16, 124, 200, 12, cs::TabStop},
+    {K::CheckBox, 22703, "&Check here for permitting private key exportation", 16, 124, 200, 12,
+     cs::TabStop | cs::AutoCheckOff},
     {K::PushButton, 22704, "&Ok", 100, 159, 55, 15, cs::DefaultButton | cs::TabStop | cs::Group},
     {K::PushButton, 2, "&Do not import", 165, 159, 59, 15, cs::TabStop},
 };

@@ -319,10 +319,20 @@ void WriteKeyFile(const std::string& path, X509* cert, EVP_PKEY* key, const std:
 }
 
 void WritePkcs12(const std::string& path, EVP_PKEY* key, X509* cert, const std::vector<X509*>& others,
-                 const std::string& password) {
+                 const std::string& password, bool legacy) {
   STACK_OF(X509)* cas = sk_X509_new_null();
   for (X509* c : others) Check(sk_X509_push(cas, c) > 0, "certificate list");
-  PKCS12* p12 = ::PKCS12_create(password.c_str(), "test", key, cert, cas, 0, 0, 0, 0, 0);
+  int keyPbe = 0;
+  int certPbe = 0;
+  if (legacy) {
+    // RC2 lives in the legacy provider; the fixtures load it themselves.
+    static OSSL_PROVIDER* provider = ::OSSL_PROVIDER_load(nullptr, "legacy");
+    Check(provider != nullptr, "legacy provider");
+    KeepDefaultProvider();
+    keyPbe = NID_pbe_WithSHA1And3_Key_TripleDES_CBC;
+    certPbe = NID_pbe_WithSHA1And40BitRC2_CBC;
+  }
+  PKCS12* p12 = ::PKCS12_create(password.c_str(), "test", key, cert, cas, keyPbe, certPbe, 0, 0, 0);
   sk_X509_free(cas);  // the certificates stay the caller's
   Check(p12 != nullptr, "PKCS#12 structure");
   BIO* bio = OpenForWrite(path);

@@ -91,9 +91,10 @@ void WriteText(const std::string& path, const std::string& text);
 void WriteKeyFile(const std::string& path, X509* cert, EVP_PKEY* key, const std::string& password);
 std::string ReadText(const std::string& path);
 // An exchange file as certificate tools write it (PKCS12_create's defaults): key (may
-// be null) with cert, then the further certificates, under password.
+// be null) with cert, then the further certificates, under password. legacy: as older
+// systems export it instead (certificates under 40-bit RC2, the key under 3DES).
 void WritePkcs12(const std::string& path, EVP_PKEY* key, X509* cert, const std::vector<X509*>& others,
-                 const std::string& password);
+                 const std::string& password, bool legacy = false);
 // DER PKCS#7 signed-data carrying only certificates (no signer), in order.
 void WritePkcs7Certs(const std::string& path, const std::vector<X509*>& certs);
 // DER PKCS#7 enveloped-data: a short text encrypted to recipient's key.

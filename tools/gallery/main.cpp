@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "palisar/dialogs/veskcertimportkey.h"
+#include "palisar/dialogs/veskimportcert.h"
+#include "palisar/line/veskusesecurity.h"
 #include "platform/winapi/codepage.h"
 #include "platform/window/qt/qtpresenter.h"
 #include "platform/window/tapplication.h"
@@ -86,6 +89,12 @@ void FillSamples(TDialog& dialog) {
   }
 }
 
+// The security context the security library's dialogs need, for the whole run.
+VeskUseSecurity& Security() {
+  static VeskUseSecurity security(true, false);
+  return security;
+}
+
 // The dialog for a template: the library's own class where one owns the template.
 std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
   switch (id) {
@@ -95,6 +104,11 @@ std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
       return std::make_unique<VeskInputDialog>(nullptr, "Private key", "Password:", buffer, size, true, '*');
     case VeskProgressBar::kTemplate:
       return std::make_unique<VeskProgressBar>(nullptr, "Downloading", 40);
+    case VeskImportCertificates::kImportTemplate:
+    case VeskImportCertificates::kA3Template:
+      return std::make_unique<VeskImportCertificates>(nullptr, &Security(), VeskDate::Brazilian, id);
+    case VeskCertImportKey::kTemplate:
+      return std::make_unique<VeskCertImportKey>(nullptr, &Security());
     default:
       return std::make_unique<TDialog>(nullptr, id);
   }

@@ -13,13 +13,18 @@ namespace vesktest {
 class ImportFixture : public AppDirFixture {
  protected:
   ImportFixture()
-      : m_root(MakeCert(WithSubject(CaSpec("Import Root"), "BR", "Vesk Test"))),
-        m_intermediate(MakeCert(CaSpec("Import Intermediate"), &m_root)),
-        m_server(MakeCert(LeafSpec("server.example"), &m_intermediate)),
-        m_user(MakeCert(LeafSpec("Import User"), &m_intermediate)) {}
+      : m_root(MakeCert(Serial(WithSubject(CaSpec("Import Root"), "BR", "Vesk Test"), 1))),
+        m_intermediate(MakeCert(Serial(CaSpec("Import Intermediate"), 2), &m_root)),
+        m_server(MakeCert(Serial(LeafSpec("server.example"), 3), &m_intermediate)),
+        m_user(MakeCert(Serial(LeafSpec("Import User"), 4), &m_intermediate)) {}
 
   static CertSpec WithSubject(CertSpec profile, const char* country, const char* organisation) {
     profile.subject = {{"C", country}, {"O", organisation}, {"CN", profile.cn}};
+    return profile;
+  }
+  // Serials unique per issuer, as an authority gives them.
+  static CertSpec Serial(CertSpec profile, unsigned char serial) {
+    profile.serial = {serial};
     return profile;
   }
 

@@ -53,7 +53,7 @@ class ImportRead : public vesktest::ImportFixture, public ::testing::Test {
     return dialog.ReadFile();
   }
 
-  static std::vector<X509*> List(STACK_OF(X509) * stack) {
+  static std::vector<X509*> List(STACK_OF(X509)* stack) {
     std::vector<X509*> out;
     for (int i = 0; i < sk_X509_num(stack); ++i) out.push_back(sk_X509_value(stack, i));
     return out;
@@ -78,6 +78,7 @@ TEST_F(ImportRead, EveryKindOfFile) {
   vesktest::WritePemCerts(File("two.crt"), {inter, server});
   WriteText(File("junk.cer"), "neither DER nor PEM");
   vesktest::WritePkcs12(File("user.p12"), m_user.key.get(), user, {root, inter}, "secret");
+  vesktest::WritePkcs12(File("older.pfx"), m_user.key.get(), user, {inter}, "secret", true);
   vesktest::WritePkcs7Certs(File("chain.p7b"), {inter, root});
   vesktest::Issued rsa = vesktest::MakeCert([] {
     vesktest::CertSpec profile = vesktest::LeafSpec("recipient");
@@ -87,6 +88,9 @@ TEST_F(ImportRead, EveryKindOfFile) {
   vesktest::WritePkcs7Enveloped(File("sealed.p7b"), rsa.get());
   vesktest::WriteDerCrls(File("two.crl"), {m_crlA.get(), m_crlB.get()});
   vesktest::WritePemCrls(File("pem.crl"), {m_crlA.get(), m_crlB.get()});
+  vesktest::WritePemCrls(File("b.pem"), {m_crlB.get()});
+  vesktest::WriteDerCrls(File("mixed.crl"), {m_crlA.get()});
+  WriteText(File("mixed.crl"), vesktest::ReadText(File("mixed.crl")) + vesktest::ReadText(File("b.pem")) + "\n\n");
   WriteText(File("notes.txt"), "text");
 
   const int kImport = VeskImportCertificates::kImportTemplate;
@@ -98,10 +102,12 @@ TEST_F(ImportRead, EveryKindOfFile) {
       {"DER certificate", File("server.cer"), kImport, "", {}, 0, {server}, 0, true},
       {"PEM certificates in a .crt", File("two.crt"), kImport, "", {}, 0, {inter, server}, 0, true},
       {"PKCS#12, key's certificate first", File("user.p12"), kImport, "secret", {}, 0, {user, root, inter}, 0, true},
+      {"PKCS#12 as older systems export it", File("older.pfx"), kImport, "secret", {}, 0, {user, inter}, 0, true},
       {"PKCS#12 in the removable-media form", File("user.p12"), kA3, "secret", {}, 0, {user, root, inter}, 0, true},
       {"PKCS#7 signed-data", File("chain.p7b"), kImport, "", {}, 0, {inter, root}, 0, true},
       {"DER lists, one declined", File("two.crl"), kImport, "", {IDOK, IDCANCEL}, 0, {}, 1, true},
       {"PEM lists, both kept", File("pem.crl"), kImport, "", {IDOK, IDOK}, 0, {}, 2, true},
+      {"a DER list, then a PEM one and blank lines", File("mixed.crl"), kImport, "", {IDOK, IDOK}, 0, {}, 2, true},
       // Read, but nothing to import.
       {"every list declined", File("two.crl"), kImport, "", {IDCANCEL, IDCANCEL}, 0, {}, 0, false},
       // Refused.
