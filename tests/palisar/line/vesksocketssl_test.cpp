@@ -1,7 +1,11 @@
 // The line's SSL operations against openssl s_server on 127.0.0.1, in both modes.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "palisar/line/vesksslcomm.h"
@@ -127,12 +131,15 @@ TEST_F(SslLine, StartingSslInAnyOtherStateIsRefused) {
   EXPECT_TRUE(m_app.Presenter().Boxes().empty());
 }
 
+// The server's first answer is held back until the line has said it waits for
+// it: a TLS server on the library's own API, started on the accepted connection
+// only then, so the wait is certain rather than a matter of scheduling.
 TEST_F(SslLine, NotifiedHandshakeWaitsForTheServerThenCompletes) {
-  auto peer = StartPeer({"-rev"});
-  ASSERT_TRUE(peer->Running());
+  vesktest::LoopbackPeer plain;
   VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
   line.StartLineNotification();
-  ASSERT_EQ(line.LineConnect("127.0.0.1", peer->PortText().c_str()), 0);
+  ASSERT_EQ(line.LineConnect("127.0.0.1", plain.PortText().c_str()), 0);
+  ASSERT_TRUE(plain.Accept());
   ASSERT_TRUE(WaitForEvent(FD_CONNECT));
   line.DoLineNotification(FD_CONNECT);
   ASSERT_EQ(line.GetLineState(), VeskCommLine::kConnected);
@@ -143,27 +150,51 @@ TEST_F(SslLine, NotifiedHandshakeWaitsForTheServerThenCompletes) {
   bool hasError = false;
   EXPECT_EQ(line.GetSSLErrors(hasError), "Pending SSL read\r\n");
   EXPECT_TRUE(hasError);
+
+  const timeval limit{10, 0};  // the server thread ends by itself
+  ::setsockopt(plain.Connection(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(plain.Connection(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  std::string serverGot;
+  std::thread server([&] {
+    SSL_CTX* context = ::SSL_CTX_new(::TLS_server_method());
+    ::SSL_CTX_use_certificate(context, m_leaf.get());
+    ::SSL_CTX_use_PrivateKey(context, m_leaf.key.get());
+    SSL* ssl = ::SSL_new(context);
+    ::SSL_set_fd(ssl, plain.Connection());
+    if (::SSL_accept(ssl) == 1) {
+      const std::string answer = "answer of the server\n";
+      ::SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
+      char buffer[64];
+      for (int n; (n = ::SSL_read(ssl, buffer, sizeof buffer)) > 0;) serverGot.append(buffer, n);
+    }
+    ::SSL_free(ssl);
+    ::SSL_CTX_free(context);
+  });
+
   // Each read event continues the handshake, as a host would.
   for (int i = 0; i < 20 && result == VeskCommLine::kSSLWantRead; ++i) {
-    ASSERT_TRUE(WaitForEvent(FD_READ));
+    if (!WaitForEvent(FD_READ)) break;
     result = line.SSLLineConnect(117, false, false, true, nullptr, nullptr);
   }
-  ASSERT_EQ(result, VeskCommLine::kSSLDone);
+  EXPECT_EQ(result, VeskCommLine::kSSLDone);
   EXPECT_EQ(line.GetLineState(), VeskCommLine::kSSLEstablished);
 
-  // Data through the notified line: the answer is announced by a read event.
-  char text[] = "notified data\n";
-  int count = sizeof text - 1;
-  ASSERT_EQ(line.LineSendData(text, count, false), 0);
+  // The answer is announced by read events, also the part that waits in the TLS
+  // layer after a read into a small buffer.
   std::string got;
-  for (int i = 0; i < 20 && got.size() < sizeof text - 1; ++i) {
+  for (int i = 0; i < 40 && got.size() < 21; ++i) {
     if (!WaitForEvent(FD_READ)) break;
-    char buffer[4];  // smaller than the answer: the rest waits in the TLS layer
+    char buffer[4];
     int size = sizeof buffer;
     if (line.LineRecvData(buffer, size, false) == 0) got.append(buffer, static_cast<std::size_t>(size));
   }
-  EXPECT_EQ(got, "atad deifiton\n");
+  EXPECT_EQ(got, "answer of the server\n");
+  char text[] = "from the host";
+  int count = sizeof text - 1;
+  EXPECT_EQ(line.LineSendData(text, count, false), 0);
   EXPECT_EQ(line.LineDisconnect(), 0);
+  server.join();
+  EXPECT_EQ(serverGot, "from the host");
 }
 
 TEST_F(SslLine, PeerCloseReadsAsEndAndErrorsHaveTheirTexts) {
