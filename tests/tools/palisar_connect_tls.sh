@@ -30,7 +30,7 @@ for mode in "" --notify; do
   cat "$work/err"
   cmp "$work/want" "$work/out"
   grep -q "SSL established" "$work/err"
-  grep -q 'server certificate subject "localhost", issuer "localhost"' "$work/err"
+  grep -q 'server certificate: subject "localhost", issuer "localhost", status 52, problem code 1' "$work/err"
   grep -q "Version:" "$work/err"
 done
 

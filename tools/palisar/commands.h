@@ -1,6 +1,7 @@
 // The palisar tool's commands beyond the catalogue.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class VeskCommLine;
@@ -27,9 +28,9 @@ struct ConnectOptions {
 // certificate problem codes and the server's names to standard error first.
 int RunConnect(const ConnectOptions& options);
 
-// Prints an established SSL line's cipher, certificate problem codes and the
-// server certificate's subject and issuer to standard error.
-void PrintSecurity(VeskCommLine& line);
+// Prints an established SSL line's cipher, the server certificate's subject and
+// issuer, its status, the handshake's verdicts and the certificate problem codes.
+void PrintSecurity(VeskCommLine& line, std::FILE* out);
 
 // The main job: a secure line to a loopback host of its own (openssl s_server
 // with a certificate for localhost from an authority generated into a temporary

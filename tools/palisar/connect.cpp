@@ -104,14 +104,20 @@ int Send(VeskCommLine& line, TrafficTrace& trace, char* data, int size) {
 
 }  // namespace
 
-void PrintSecurity(VeskCommLine& line) {
-  std::fprintf(stderr, "palisar: SSL established\n%s", Cp1252ToUtf8(line.GetSecurityInfo()).c_str());
-  std::fprintf(stderr, "palisar: server certificate problem %u, client certificate problem %u\n",
-               line.GetServerCertificateError(), line.GetClientCertificateError());
-  const std::string subject = line.QueryCertificate(false, 2, VeskDate::Brazilian);
-  const std::string issuer = line.QueryCertificate(false, 1, VeskDate::Brazilian);
-  std::fprintf(stderr, "palisar: server certificate subject \"%s\", issuer \"%s\"\n",
-               Cp1252ToUtf8(subject).c_str(), Cp1252ToUtf8(issuer).c_str());
+void PrintSecurity(VeskCommLine& line, std::FILE* out) {
+  std::fprintf(out, "SSL established\n%s", Cp1252ToUtf8(line.GetSecurityInfo()).c_str());
+  // The names first: reading the certificate marks it "not verified" (52) when no
+  // verification kept it.
+  const std::string subject = Cp1252ToUtf8(line.QueryCertificate(false, 2, VeskDate::Brazilian));
+  const std::string issuer = Cp1252ToUtf8(line.QueryCertificate(false, 1, VeskDate::Brazilian));
+  VeskSSLComm& ssl = *line.GetSSLComm();
+  std::fprintf(out, "server certificate: subject \"%s\", issuer \"%s\", status %d, problem code %u\n",
+               subject.c_str(), issuer.c_str(), ssl.GetPeerCertificateStatus(), line.GetServerCertificateError());
+  const VerifyCertData& record = *ssl.GetVerifyData();
+  auto verdict = [](bool ok) { return ok ? "ok" : "PROBLEM"; };
+  std::fprintf(out, "verdicts: issuer %s, dates %s, name %s, other %s; client certificate problem code %u\n",
+               verdict(record.trustOk), verdict(record.dateOk), verdict(record.nameOk), verdict(record.otherOk),
+               line.GetClientCertificateError());
 }
 
 namespace {
@@ -125,7 +131,7 @@ int RunBlocking(VeskCommLine& line, TrafficTrace& trace, const ConnectOptions& o
   if (options.tlsMethod != 0) {
     const int result = StartSSL(line, options);
     if (result != VeskCommLine::kSSLDone) return ReportSSL(line, "SSL handshake", result);
-    PrintSecurity(line);
+    PrintSecurity(line, stderr);
     // The socket said readable, but what came may be no data at all (a TLS 1.3
     // session ticket): a read must then come back rather than wait for data
     // while standard input waits for us.
@@ -206,7 +212,7 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
       app.Quit(exitCode);
       return;
     }
-    PrintSecurity(line);
+    PrintSecurity(line, stderr);
     std::thread(ReadInput, window.GetHandle()).detach();
   };
 

@@ -165,8 +165,6 @@ bool ReceiveLine(VeskCommLine& line, std::string& text) {
   return text.find('\n') != std::string::npos;
 }
 
-const char* Verdict(bool ok) { return ok ? "ok" : "PROBLEM"; }
-
 }  // namespace
 
 int RunDemo() {
@@ -212,15 +210,7 @@ int RunDemo() {
     return Fail("SSL handshake failed (" + std::to_string(handshake) + "): " +
                 Cp1252ToUtf8(line.GetSSLErrors(hasError)));
   }
-  std::printf("%s", Cp1252ToUtf8(line.GetSecurityInfo()).c_str());
-  const VerifyCertData& record = *line.GetSSLComm()->GetVerifyData();
-  const std::string subject = Cp1252ToUtf8(line.QueryCertificate(false, 2, VeskDate::Brazilian));
-  const std::string issuer = Cp1252ToUtf8(line.QueryCertificate(false, 1, VeskDate::Brazilian));
-  std::printf("server certificate: subject \"%s\", issuer \"%s\", status %d, problem code %u\n", subject.c_str(),
-              issuer.c_str(), line.GetSSLComm()->GetPeerCertificateStatus(), line.GetServerCertificateError());
-  std::printf("verdicts: issuer %s, dates %s, name %s, other %s; client certificate problem code %u\n",
-              Verdict(record.trustOk), Verdict(record.dateOk), Verdict(record.nameOk), Verdict(record.otherOk),
-              line.GetClientCertificateError());
+  PrintSecurity(line, stdout);
 
   const std::vector<std::string> lines = {"hello secure host", "a second screen of data", "goodbye"};
   for (const std::string& text : lines) {
