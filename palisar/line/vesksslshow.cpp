@@ -1,4 +1,4 @@
-// The SSL connection's server certificate shown in the certificate viewer.
+// The SSL connection's certificate display: the server's certificate for the certificate viewer.
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/x509/veskx509cert.h"
 
