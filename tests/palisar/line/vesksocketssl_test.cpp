@@ -107,6 +107,19 @@ TEST_F(SslLine, EstablishedLineCarriesDataAndShutsDownCleanly) {
   EXPECT_TRUE(m_app.Presenter().Boxes().empty());
 }
 
+// Our close notification goes out without waiting for the server's answer: a line
+// dropped while established closes quietly, without the disconnect error box.
+TEST_F(SslLine, DestroyingAnEstablishedLineClosesQuietly) {
+  auto peer = StartPeer({"-rev"});
+  ASSERT_TRUE(peer->Running());
+  auto line = Established(*peer);
+  ASSERT_TRUE(line);
+  line.reset();
+  EXPECT_TRUE(peer->WaitForOutput("CONNECTION CLOSED"));
+  EXPECT_EQ(peer->Output().find("ERROR"), std::string::npos) << peer->Output();
+  EXPECT_TRUE(m_app.Presenter().Boxes().empty());
+}
+
 TEST_F(SslLine, UnknownMethodShowsItsBoxAndFails) {
   auto peer = StartPeer();
   ASSERT_TRUE(peer->Running());
