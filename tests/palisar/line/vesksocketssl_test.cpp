@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <sys/time.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "palisar/crypto/sslerrors.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/x509/veskx509cert.h"
 #include "palisar/x509/veskx509oid.h"
@@ -118,6 +122,32 @@ TEST_F(SslLine, DestroyingAnEstablishedLineClosesQuietly) {
   EXPECT_TRUE(peer->WaitForOutput("CONNECTION CLOSED"));
   EXPECT_EQ(peer->Output().find("ERROR"), std::string::npos) << peer->Output();
   EXPECT_TRUE(m_app.Presenter().Boxes().empty());
+}
+
+// A peer gone without a word: the send fails with the system's reason in the texts.
+TEST_F(SslLine, SendingToAGonePeerFailsWithTheSystemsReason) {
+  auto peer = StartPeer();
+  ASSERT_TRUE(peer->Running());
+  auto line = Established(*peer);
+  ASSERT_TRUE(line);
+  peer->Stop();
+  char text[] = "anyone there?\n";
+  int result = 0;
+  for (int i = 0; i < 50 && result == 0; ++i) {
+    int count = sizeof text - 1;
+    result = line->LineSendData(text, count, false);
+    if (result == 0) ::usleep(10000);
+  }
+  EXPECT_EQ(result, VeskCommLine::kSSLFailed);
+  EXPECT_FALSE(line->GetSendDone());
+  bool hasError = false;
+  const std::string errors = line->GetSSLErrors(hasError);
+  EXPECT_TRUE(hasError);
+  EXPECT_EQ(errors.rfind("SSL system error\r\n", 0), 0u) << errors;
+  // Library 2 (system), reason the errno: a reset or a broken pipe.
+  const std::string reset = std::to_string(palisar::crypto::PackError(2, 0, ECONNRESET)) + " - ";
+  const std::string pipe = std::to_string(palisar::crypto::PackError(2, 0, EPIPE)) + " - ";
+  EXPECT_TRUE(errors.find(reset) != std::string::npos || errors.find(pipe) != std::string::npos) << errors;
 }
 
 TEST_F(SslLine, UnknownMethodShowsItsBoxAndFails) {
