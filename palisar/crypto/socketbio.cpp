@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "palisar/crypto/sslerrors.h"
 #include "platform/net/rawsocketio.h"
 
 namespace palisar::crypto {
@@ -13,11 +14,26 @@ namespace {
 // The handle lives in the BIO's data pointer; init says whether one is set.
 int HandleOf(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(::BIO_get_data(bio))); }
 
+// A call that would block asks to be retried; any other failure is queued with
+// its reason, so that the connection's error texts say what the system said.
+void Failed(BIO* bio, const char* call, bool writing) {
+  const int error = errno;
+  if (RawSocketRetryable(error)) {
+    if (writing) {
+      BIO_set_retry_write(bio);
+    } else {
+      BIO_set_retry_read(bio);
+    }
+    return;
+  }
+  PushSystemError(error, call);
+}
+
 int SocketWrite(BIO* bio, const char* data, int size) {
   errno = 0;
   const long n = RawSocketSend(HandleOf(bio), data, static_cast<std::size_t>(size));
   BIO_clear_retry_flags(bio);
-  if (n < 0 && RawSocketRetryable(errno)) BIO_set_retry_write(bio);
+  if (n < 0) Failed(bio, "send", true);
   return static_cast<int>(n);
 }
 
@@ -26,7 +42,7 @@ int SocketRead(BIO* bio, char* data, int size) {
   errno = 0;
   const long n = RawSocketReceive(HandleOf(bio), data, static_cast<std::size_t>(size));
   BIO_clear_retry_flags(bio);
-  if (n < 0 && RawSocketRetryable(errno)) BIO_set_retry_read(bio);
+  if (n < 0) Failed(bio, "recv", false);
   // The record layer tells an orderly TCP end from a pending read by this flag.
   if (n == 0) ::BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
   return static_cast<int>(n);

@@ -2,6 +2,7 @@
 #include "palisar/crypto/sslerrors.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -170,6 +171,14 @@ void PushOwnError(const char* function, int line) {
   ::ERR_new();
   ::ERR_set_debug(kOwnSourceName, line, function);
   ::ERR_set_error(ERR_LIB_USER, kOwnReason, nullptr);
+}
+
+void PushSystemError(int error, const char* call) {
+  const int saved = errno;
+  ::ERR_new();
+  ::ERR_set_debug(kOwnSourceName, 0, call);
+  ::ERR_set_error(ERR_LIB_SYS, error, "calling %s()", call);
+  errno = saved;
 }
 
 void PushError(unsigned long code, int line) {

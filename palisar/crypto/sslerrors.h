@@ -85,6 +85,9 @@ class HeldErrors final {
 
 // Queues the system's own error (library 128, reason 68) naming the function and line.
 void PushOwnError(const char* function, int line);
+// Queues a system error (errno value error) raised by call, e.g. "send"; reads
+// back as library 2 with error as its reason. errno is left as it was.
+void PushSystemError(int error, const char* call);
 // Queues an error given in the older layout (e.g. kMacVerifyError) so that reading
 // it back answers the same code: its function must be one the translation knows,
 // else it reads back with function 0. line is recorded with the system's source name.

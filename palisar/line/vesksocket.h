@@ -107,19 +107,39 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   // connect under way, shuts SSL down. kWrongState (and nothing done) when idle.
   int LineDisconnect();
 
-  // SSL operations. The SSL connection class has not joined the line yet: without
-  // an SSL connection each of these answers as documented for that case, and
-  // SSLLineConnect answers kWrongState in every state.
+  // SSL operations.
+  //
+  // Starts SSL on a connected line (method: VeskSSLComm::VeskSSLMethod; an unknown
+  // one shows a box and fails) or continues a handshake under way. kSSLDone once
+  // established; kSSLWantRead or kSSLWantWrite while the handshake waits for the
+  // network (call again on the next read or write event); kSSLFailed with the
+  // details in GetSSLErrors; kWrongState in any other state. certificateFile and
+  // password (both or neither) name the unattended client certificate. Throws
+  // VeskSecurityException when the libraries are not initialised.
   int SSLLineConnect(int method, bool verifyServer, bool checkCRL, bool unattended,
                      char* certificateFile, char* password);
+  // Cipher name, secret bits and protocol version as a text; "" without SSL.
   std::string GetSecurityInfo();
+  // The text of the SSL connection's last error, with the library's queue where
+  // it helps; hasError false (and "") when there is nothing to show.
   std::string GetSSLErrors(bool& hasError);
+  // The library's queue as "code - text" lines; "***" without SSL or errors.
   std::string GetSSLErrorString();
+  // Certificate problem codes of the connection; 1 (not examined) without SSL.
   std::uint16_t GetClientCertificateError();
   std::uint16_t GetServerCertificateError();
+  // Shows the server certificate (modal); false without SSL.
   bool ShowSSLCertificate(char* title);
+  // Hands the options to the SSL connection for its later verifications; false without SSL.
   bool UpdateCertVerifyOptions(bool verifyServer, bool checkCRL);
+  // A text of the client's own (client) or the server's certificate: 1 issuer
+  // name, 2 subject name, 3 and 4 start and end of validity in dateFormat, 5 the
+  // subject's alternative names as "[dotted type]value" run together; "" for
+  // other items, without SSL or without that certificate.
   std::string QueryCertificate(bool client, int item, VeskDate::DateFormat dateFormat);
+
+  // The SSL connection, owned by the line; null before SSL starts. For hosts and tests.
+  VeskSSLComm* GetSSLComm() const { return m_ssl; }
 
   // Read-only views for hosts and tests.
   int GetLineState() const { return m_state; }
@@ -139,7 +159,11 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   // LineDisconnect in states 4, 5 and 8; sets *early for the waiting results,
   // which skip the rest of LineDisconnect.
   int SSLDisconnect(bool& early);
+  // Destroys the certificate object and the SSL connection, in that order.
   void DestroySSLObjects();
+  // After an SSL step in notification mode: hear the socket's events again, as a
+  // plain read or write would have re-armed them.
+  void ResumeSocketEvents();
   // A box "prefix\nInternal error: Socket state is invalid".
   void ShowStateError(const char* prefix);
 

@@ -1,63 +1,302 @@
-// The line's SSL operations, as they stand before the SSL connection class joins the line.
-//
-// Nothing builds an SSL connection yet, so m_ssl and m_certificate stay null and
-// every operation here takes its "no SSL connection" branch. The SSL connection's
-// own work (handshake, SSL data, shutdown, certificate texts) is added here.
-#include <cassert>
+// The line's SSL operations: handshake, SSL data and shutdown, texts and certificates of the connection.
+#include <cstdio>
+#include <memory>
 
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/vesksocket.h"
+#include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"
+#include "palisar/x509/veskx509cert.h"
+#include "palisar/x509/veskx509name.h"
+#include "quenor/base/veskmsgs.h"
+
+namespace {
+
+constexpr int kCaptionConnectionInfo = 22401;
+constexpr int kTextMethodNotSupported = 22215;
+constexpr int kTextSecurityDetails = 22301;
+constexpr int kTextMethod = 22302;
+constexpr int kTextKeySize = 22303;
+constexpr int kTextVersion = 22304;
+constexpr int kCatalogueBufferSize = 129;
+
+bool KnownMethod(int method) {
+  switch (method) {
+    case VeskSSLComm::MethodSSLv23:
+    case VeskSSLComm::MethodSSLv2:
+    case VeskSSLComm::MethodSSLv3:
+    case VeskSSLComm::MethodTLSv1:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The catalogue text for an error state of the connection, and whether the
+// library's queue belongs after it.
+struct ErrorText {
+  int id;
+  bool withQueue;
+};
+
+ErrorText TextForState(int state) {
+  switch (state) {
+    case SSL_ERROR_SSL:
+      return {22213, true};
+    case SSL_ERROR_WANT_READ:
+      return {22209, false};
+    case SSL_ERROR_WANT_WRITE:
+      return {22210, false};
+    case SSL_ERROR_WANT_X509_LOOKUP:
+      return {22211, false};
+    case SSL_ERROR_SYSCALL:
+      return {22212, true};
+    case SSL_ERROR_ZERO_RETURN:
+      return {22202, false};
+    case SSL_ERROR_WANT_CONNECT:
+      return {22207, false};
+    case SSL_ERROR_WANT_ACCEPT:
+      return {22208, false};
+    case VeskSSLComm::kNoConnectionObject:
+      return {22205, false};
+    case VeskSSLComm::kSocketNotAttached:
+      return {22206, false};
+    case VeskSSLComm::kNoContext:
+      return {22204, false};
+    case VeskSSLComm::kUnknownMethod:
+      return {22203, false};
+    default:
+      return {22214, true};
+  }
+}
+
+}  // namespace
 
 int VeskCommLine::SSLLineConnect(int method, bool verifyServer, bool checkCRL, bool unattended,
                                  char* certificateFile, char* password) {
   if (!m_security->LibrariesInited()) throw VeskSecurityException();
   m_sslErrorCode = 0;
-  // Starting SSL on a connected line needs the SSL connection class; until it is
-  // here no state allows the operation.
-  return kWrongState;
+  bool done = false;
+  if (m_state == kConnected) {
+    if (!KnownMethod(method)) {
+      m_msgs->Message(kTextMethodNotSupported, kCaptionConnectionInfo, false);
+      return kSSLFailed;
+    }
+    DestroySSLObjects();
+    m_ssl = new VeskSSLComm(GetHandle(), static_cast<VeskSSLComm::VeskSSLMethod>(method), m_hostName, m_window,
+                            m_security, m_dateFormat, verifyServer, checkCRL, unattended);
+    if (m_ssl->GetErrorState() != 0) {
+      m_sslErrorCode = m_ssl->GetLibraryError();
+      return kSSLFailed;
+    }
+    m_state = kSSLHandshake;
+    m_sslActive = true;
+    done = m_ssl->Connect(true, certificateFile, password);
+    if (!done) m_lastSSLState = m_ssl->GetErrorState();
+  } else if (m_state == kSSLHandshake && m_ssl) {
+    m_sslPending = false;
+    done = m_ssl->Connect(false, nullptr, nullptr);
+  } else {
+    return kWrongState;
+  }
+  ResumeSocketEvents();
+  if (done) {
+    m_state = kSSLEstablished;
+    return kSSLDone;
+  }
+  switch (m_ssl->GetErrorState()) {
+    case SSL_ERROR_WANT_READ:
+      m_sslPending = true;
+      return kSSLWantRead;
+    case SSL_ERROR_WANT_WRITE:
+      m_sslPending = true;
+      return kSSLWantWrite;
+    default:
+      m_sslErrorCode = m_ssl->GetLibraryError();
+      return kSSLFailed;  // the line stays in the handshake state
+  }
+}
+
+void VeskCommLine::ResumeSocketEvents() {
+  if (!m_ssl || !m_ssl->GetConnection()) return;
+  const int state = m_ssl->GetErrorState();
+  ResumeEvents(state == SSL_ERROR_WANT_WRITE, ::SSL_pending(m_ssl->GetConnection()) > 0);
 }
 
 int VeskCommLine::SSLSendData(char* data, int& count) {
-  count = 0;
-  m_sendDone = false;
-  return kWrongState;
+  const int state = m_ssl ? m_ssl->Write(data, count) : VeskSSLComm::kNoConnectionObject;
+  ResumeSocketEvents();
+  switch (state) {
+    case 0:
+      m_sendDone = true;
+      return 0;
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+      count = 0;
+      m_sendDone = false;
+      return kSSLWantRead;
+    case SSL_ERROR_ZERO_RETURN:
+      count = 0;
+      m_sendDone = false;
+      return 0;
+    default:
+      count = 0;
+      m_sendDone = false;
+      return kSSLFailed;
+  }
 }
 
 int VeskCommLine::SSLRecvData(char* buffer, int& count) {
-  count = 0;
-  return kWrongState;
+  const int state = m_ssl ? m_ssl->Read(buffer, count) : VeskSSLComm::kNoConnectionObject;
+  ResumeSocketEvents();
+  switch (state) {
+    case 0:
+      return 0;
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+      count = 0;
+      return kSSLWantRead;
+    case SSL_ERROR_ZERO_RETURN:
+      count = 0;
+      return 0;
+    default:
+      count = 0;
+      return kSSLFailed;
+  }
 }
 
 int VeskCommLine::SSLDisconnect(bool& early) {
   early = false;
-  // With SSL active the connection's shutdown would run here first (state 8,
-  // waiting results returned early, -7004 on failure).
+  int result = 0;
+  if (m_sslActive && m_ssl) {
+    m_state = kSSLClosing;
+    if (!m_ssl->Disconnect()) {
+      m_sslErrorCode = m_ssl->GetLibraryError();
+      ResumeSocketEvents();
+      switch (m_ssl->GetErrorState()) {
+        case SSL_ERROR_WANT_READ:
+          early = true;
+          return kSSLWantRead;
+        case SSL_ERROR_WANT_WRITE:
+          early = true;
+          return kSSLWantWrite;
+        default:
+          result = kSSLShutdownFailed;
+          break;
+      }
+    }
+  }
   DestroySSLObjects();
-  return 0;
+  return result;
 }
 
 void VeskCommLine::DestroySSLObjects() {
-  assert(m_ssl == nullptr && m_certificate == nullptr);  // nothing builds them yet
+  // The certificate object wraps the connection's certificate without owning it:
+  // it must not outlive the connection.
+  delete m_certificate;
+  m_certificate = nullptr;
+  delete m_ssl;
+  m_ssl = nullptr;
 }
 
-std::string VeskCommLine::GetSecurityInfo() { return ""; }
+std::string VeskCommLine::GetSecurityInfo() {
+  if (!m_ssl) return "";
+  char text[kCatalogueBufferSize];
+  char line[kCatalogueBufferSize + 64];
+  std::string info;
+  m_msgs->LoadStringA(kTextSecurityDetails, text, sizeof text);
+  info += text;
+  info += ": \r\n\r\n";
+  m_msgs->LoadStringA(kTextMethod, text, sizeof text);
+  info += text;
+  std::snprintf(line, sizeof line, ":\t\t%s \r\n", m_ssl->GetSSLCipher());
+  info += line;
+  m_msgs->LoadStringA(kTextKeySize, text, sizeof text);
+  info += text;
+  std::snprintf(line, sizeof line, ":\t%d bits \r\n", m_ssl->GetSSLCipherBits());
+  info += line;
+  m_msgs->LoadStringA(kTextVersion, text, sizeof text);
+  info += text;
+  std::snprintf(line, sizeof line, ":\t\t%s \r\n", m_ssl->GetSSLCipherVersion());
+  info += line;
+  return info;
+}
 
 std::string VeskCommLine::GetSSLErrors(bool& hasError) {
-  hasError = false;
-  return "";
+  hasError = true;
+  if (!m_ssl || m_ssl->GetErrorState() == 0) {
+    hasError = false;
+    return "";
+  }
+  const ErrorText error = TextForState(m_ssl->GetErrorState());
+  std::string queue;
+  if (error.withQueue) {
+    queue = m_ssl->GetErrorQueue(hasError);
+    if (!hasError) return "";
+  }
+  char text[kCatalogueBufferSize - 1];
+  m_msgs->LoadStringA(error.id, text, sizeof text);
+  return std::string(text) + "\r\n" + queue;
 }
 
-std::string VeskCommLine::GetSSLErrorString() { return "***"; }
+std::string VeskCommLine::GetSSLErrorString() {
+  if (!m_ssl) return "***";
+  bool hasError = false;
+  std::string queue = m_ssl->GetErrorQueue(hasError);
+  return hasError ? queue : "***";
+}
 
-std::uint16_t VeskCommLine::GetClientCertificateError() { return 1; }
+std::uint16_t VeskCommLine::GetClientCertificateError() {
+  return m_ssl ? static_cast<std::uint16_t>(m_ssl->GetClientCertError()) : 1;
+}
 
-std::uint16_t VeskCommLine::GetServerCertificateError() { return 1; }
+std::uint16_t VeskCommLine::GetServerCertificateError() {
+  return m_ssl ? static_cast<std::uint16_t>(m_ssl->GetServerCertError()) : 1;
+}
 
-bool VeskCommLine::ShowSSLCertificate(char* title) { return false; }
+bool VeskCommLine::ShowSSLCertificate(char* title) {
+  if (!m_ssl) return false;
+  m_ssl->ShowCertificate(title);
+  return true;
+}
 
-bool VeskCommLine::UpdateCertVerifyOptions(bool verifyServer, bool checkCRL) { return false; }
+bool VeskCommLine::UpdateCertVerifyOptions(bool verifyServer, bool checkCRL) {
+  if (!m_ssl) return false;
+  m_ssl->SetCertVerifyOptions(verifyServer, checkCRL);
+  return true;
+}
 
 std::string VeskCommLine::QueryCertificate(bool client, int item, VeskDate::DateFormat dateFormat) {
-  return "";
+  if (!m_ssl) return "";
+  X509* x509 = client ? m_ssl->GetClientCertificate() : m_ssl->GetPeerCertificate();
+  if (!x509) return "";
+  delete m_certificate;
+  m_certificate = nullptr;
+  m_certificate = new VeskX509Certificate(m_window, x509, m_security, nullptr, false, false, false);
+  switch (item) {
+    case 1:
+      return m_certificate->getIssuerCN();
+    case 2:
+      return m_certificate->getSubjectCN();
+    case 3:
+    case 4: {
+      VeskDate* date = item == 3 ? m_certificate->getNotBefore() : m_certificate->getNotAfter();
+      return date ? date->getDateTime(dateFormat) : "";
+    }
+    case 5: {
+      VeskX509AlternativeNames* names = m_certificate->getSubjectAltNames();
+      std::string text;
+      for (int i = 0; names && i < names->getCount(); ++i) {
+        VeskX509Name* name = names->getAltName(i);
+        if (!name) continue;
+        text += "[";
+        if (name->getIdentifier()) text += name->getIdentifier()->getDottedId();
+        text += "]";
+        text += name->getValueNoId();
+      }
+      return text;
+    }
+    default:
+      return "";
+  }
 }

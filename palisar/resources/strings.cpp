@@ -133,6 +133,7 @@ const TStringEntry kEntries[] = {
     {22212, "SSL system error"},
     {22213, "SSL protocol error"},
     {22214, "SSL unknow error"},
+    {22215, "SSL method not supported"},
 
     // security context and client certificate choice
     {22216, "Fatal Error: Security libraries not inited"},

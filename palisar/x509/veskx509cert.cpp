@@ -5,6 +5,7 @@
 
 #include "palisar/crypto/sslerrors.h"
 #include "palisar/line/vesksecurityexception.h"
+#include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/store/veskx509util.h"
 #include "quenor/base/veskutil.h"
@@ -50,6 +51,16 @@ VeskX509Certificate::VeskX509Certificate(TWindow* parent, X509* certificate, Ves
   } else {
     status = kStatusNotVerified;
   }
+}
+
+VeskX509Certificate::VeskX509Certificate(TWindow* parent, VeskSSLComm* connection, VeskUseSecurity* security,
+                                         STACK_OF(X509)* caList, bool verify, bool checkCRLs, bool ignoreExpiredCRL)
+    : VeskX509Certificate(parent, static_cast<X509*>(nullptr), security, caList, false, false, ignoreExpiredCRL) {
+  X509* certificate = connection ? connection->GetPeerCertificate() : nullptr;
+  if (!certificate) return;  // status 52 from the set-up without a certificate
+  m_cert = certificate;
+  m_extensions = std::make_unique<VeskX509Extensions>(::X509_get0_extensions(certificate));
+  SetupCertificate(verify, checkCRLs);
 }
 
 VeskX509Certificate::~VeskX509Certificate() {

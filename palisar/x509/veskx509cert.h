@@ -1,6 +1,7 @@
 // One certificate for the rest of the system: verification verdict, fields and extensions.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "quenor/base/veskdate.h"
 
 class TWindow;
+class VeskSSLComm;
 class VeskUseSecurity;
 class VeskX509Certificates;
 
@@ -35,6 +37,17 @@ class PALISAR_EXPORT VeskX509Certificate final : public VeskX509Object {
   // verify false: status 52, no verification.
   VeskX509Certificate(TWindow* parent, X509* certificate, VeskUseSecurity* security, STACK_OF(X509)* caList,
                       bool verify, bool checkCRLs, bool ignoreExpiredCRL);
+  // The server certificate of an SSL connection (borrowed; GetPeerCertificate,
+  // which the connection keeps), always set up: verified when verify is true,
+  // status 52 otherwise. A null connection, or one without a peer certificate,
+  // gives status 52 and no certificate.
+  VeskX509Certificate(TWindow* parent, VeskSSLComm* connection, VeskUseSecurity* security, STACK_OF(X509)* caList,
+                      bool verify, bool checkCRLs, bool ignoreExpiredCRL);
+  // A literal null certificate: as a null X509.
+  VeskX509Certificate(TWindow* parent, std::nullptr_t, VeskUseSecurity* security, STACK_OF(X509)* caList,
+                      bool verify, bool checkCRLs, bool ignoreExpiredCRL)
+      : VeskX509Certificate(parent, static_cast<X509*>(nullptr), security, caList, verify, checkCRLs,
+                            ignoreExpiredCRL) {}
   ~VeskX509Certificate() override;
   VeskX509Certificate(const VeskX509Certificate&) = delete;
   VeskX509Certificate& operator=(const VeskX509Certificate&) = delete;

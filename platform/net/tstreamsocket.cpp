@@ -274,6 +274,16 @@ int TStreamSocket::CancelBlockingCall() {
   return 0;
 }
 
+void TStreamSocket::ResumeEvents(bool wantWrite, bool dataKept) {
+  if (!m_notifier || m_connecting) return;
+  if (dataKept) {
+    Post(FD_READ, 0);
+  } else {
+    m_notifier->WatchRead(true);
+  }
+  if (wantWrite) m_notifier->WatchWrite(true);
+}
+
 void TStreamSocket::SetNotificationWindow(TWindow* window) {
   m_window = window ? window->GetHandle() : nullptr;
 }

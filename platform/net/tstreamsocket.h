@@ -103,6 +103,14 @@ class VESK_PLATFORM_EXPORT TStreamSocket {
   // SOCKET_ERROR.
   int StartRegularNotification();
 
+  // For a layer that reads and writes the handle itself (TLS records): call after
+  // each of its reads or writes, as Read and Write do for themselves. FD_READ is
+  // heard again for what waits or comes next; wantWrite asks for one FD_WRITE
+  // once the socket can take data (after a write that would block); dataKept
+  // posts FD_READ now for data the layer holds already, which the socket cannot
+  // announce. Nothing happens outside notification mode.
+  void ResumeEvents(bool wantWrite, bool dataKept);
+
   int GetLastError() const { return m_lastError; }
   int GetHandle() const { return m_handle; }
   bool IsNotifying() const { return m_notifier != nullptr; }

@@ -98,6 +98,7 @@ void TlsPeer::Collect() {
     if (p.revents == 0) continue;
     const ssize_t n = ::read(m_output, buffer, sizeof buffer);
     if (n <= 0) break;
+    if (m_discard) continue;
     std::lock_guard lock(m_mutex);
     m_text.append(buffer, static_cast<std::size_t>(n));
     m_changed.notify_all();

@@ -16,6 +16,7 @@
 // authorities it accepts client certificates from), "-naccept" "1".
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -57,6 +58,9 @@ class TlsPeer {
   bool WaitForExit();
   // Ends s_server now; the destructor does it otherwise.
   void Stop();
+  // From now on s_server's output is read and dropped (bulk data in the default
+  // mode would fill memory); WaitForOutput then sees nothing new.
+  void DiscardOutput() { m_discard = true; }
 
  private:
   bool Start(const std::vector<std::string>& arguments);
@@ -72,6 +76,7 @@ class TlsPeer {
   std::condition_variable m_changed;
   std::string m_text;
   bool m_outputClosed = false;
+  std::atomic<bool> m_discard{false};
 };
 
 }  // namespace vesktest

@@ -1,8 +1,10 @@
 // The palisar tool's commands beyond the catalogue.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
+class VeskCommLine;
 class VeskUseSecurity;
 
 struct ConnectOptions {
@@ -10,12 +12,31 @@ struct ConnectOptions {
   std::string port;
   bool notify = false;
   std::string traceFile;  // empty: no trace
+  // SSL after the plain connect: the method (VeskSSLComm::VeskSSLMethod), 0 for none.
+  int tlsMethod = 0;
+  bool verify = false;
+  bool crl = false;
+  bool unattended = false;
+  std::string certFile;  // the unattended client certificate, with its password
+  std::string password;
 };
 
 // Opens a plain line to host and port as an emulator would and relays standard
 // input to the host and the host's data to standard output until the host closes.
 // Answers the process's exit code; errors go to standard error with their texts.
+// With a TLS method, starts SSL once the line stands and prints the cipher, the
+// certificate problem codes and the server's names to standard error first.
 int RunConnect(const ConnectOptions& options);
+
+// Prints an established SSL line's cipher, the server certificate's subject and
+// issuer, its status, the handshake's verdicts and the certificate problem codes.
+void PrintSecurity(VeskCommLine& line, std::FILE* out);
+
+// The main job: a secure line to a loopback host of its own (openssl s_server
+// with a certificate for localhost from an authority generated into a temporary
+// application directory), a few lines each way, the verdicts, and clean-up.
+// Exit code 0 when every step worked.
+int RunDemo();
 
 // Prints what the sockets layer and the computer's name and address are.
 int RunNetInfo();

@@ -10,9 +10,11 @@
 
 #include "palisar/line/vesklineerror.h"
 #include "palisar/line/vesksocket.h"
+#include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"
 #include "platform/net/tstreamsocket.h"
 #include "platform/net/wsaerrors.h"
+#include "platform/winapi/codepage.h"
 #include "platform/window/tapplication.h"
 #include "platform/window/twindow.h"
 #include "tools/palisar/commands.h"
@@ -37,6 +39,33 @@ int Report(const char* what, int result) {
   return 1;
 }
 
+// An SSL failure with the line's own texts for it.
+int ReportSSL(VeskCommLine& line, const char* what, int result) {
+  bool hasError = false;
+  const std::string text = line.GetSSLErrors(hasError);
+  std::fprintf(stderr, "palisar: %s: SSL failure (%d)%s%s\n", what, result, hasError ? ": " : "",
+               Cp1252ToUtf8(text).c_str());
+  return 1;
+}
+
+bool IsSSL(const VeskCommLine& line) { return line.GetLineState() == VeskCommLine::kSSLEstablished; }
+
+int StartSSL(VeskCommLine& line, const ConnectOptions& options) {
+  return line.SSLLineConnect(options.tlsMethod, options.verify, options.crl, options.unattended,
+                             options.certFile.empty() ? nullptr : const_cast<char*>(options.certFile.c_str()),
+                             options.certFile.empty() ? nullptr : const_cast<char*>(options.password.c_str()));
+}
+
+// Ends our sending side: a close notification on SSL (the host's answers still
+// come), a TCP half-close otherwise.
+void EndSending(VeskCommLine& line) {
+  if (IsSSL(line)) {
+    line.GetSSLComm()->Disconnect();
+  } else {
+    line.ShutDown(1);
+  }
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -54,6 +83,8 @@ int Receive(VeskCommLine& line, TrafficTrace& trace, bool urgent, bool& closed) 
   char buffer[kBlockSize];
   int count = sizeof buffer;
   const int result = line.LineRecvData(buffer, count, urgent);
+  // Nothing complete yet: the rest of a record is still on its way.
+  if (result == VeskCommLine::kSSLWantRead && IsSSL(line)) return 0;
   if (result != 0) return result;
   if (count == 0 && !urgent) {
     closed = true;
@@ -71,12 +102,41 @@ int Send(VeskCommLine& line, TrafficTrace& trace, char* data, int size) {
   return result;
 }
 
+}  // namespace
+
+void PrintSecurity(VeskCommLine& line, std::FILE* out) {
+  std::fprintf(out, "SSL established\n%s", Cp1252ToUtf8(line.GetSecurityInfo()).c_str());
+  // The names first: reading the certificate marks it "not verified" (52) when no
+  // verification kept it.
+  const std::string subject = Cp1252ToUtf8(line.QueryCertificate(false, 2, VeskDate::Brazilian));
+  const std::string issuer = Cp1252ToUtf8(line.QueryCertificate(false, 1, VeskDate::Brazilian));
+  VeskSSLComm& ssl = *line.GetSSLComm();
+  std::fprintf(out, "server certificate: subject \"%s\", issuer \"%s\", status %d, problem code %u\n",
+               subject.c_str(), issuer.c_str(), ssl.GetPeerCertificateStatus(), line.GetServerCertificateError());
+  const VerifyCertData& record = *ssl.GetVerifyData();
+  auto verdict = [](bool ok) { return ok ? "ok" : "PROBLEM"; };
+  std::fprintf(out, "verdicts: issuer %s, dates %s, name %s, other %s; client certificate problem code %u\n",
+               verdict(record.trustOk), verdict(record.dateOk), verdict(record.nameOk), verdict(record.otherOk),
+               line.GetClientCertificateError());
+}
+
+namespace {
+
 int RunBlocking(VeskCommLine& line, TrafficTrace& trace, const ConnectOptions& options) {
   if (const int result = line.LineConnect(options.host.c_str(), options.port.c_str())) {
     return Report("connect", result);
   }
   std::fprintf(stderr, "palisar: connected to %s (%s) port %s\n", options.host.c_str(),
                line.GetPeerAddressText(), options.port.c_str());
+  if (options.tlsMethod != 0) {
+    const int result = StartSSL(line, options);
+    if (result != VeskCommLine::kSSLDone) return ReportSSL(line, "SSL handshake", result);
+    PrintSecurity(line, stderr);
+    // The socket said readable, but what came may be no data at all (a TLS 1.3
+    // session ticket): a read must then come back rather than wait for data
+    // while standard input waits for us.
+    ::SSL_clear_mode(line.GetSSLComm()->GetConnection(), SSL_MODE_AUTO_RETRY);
+  }
   bool inputOpen = true;
   bool closed = false;
   while (!closed) {
@@ -95,6 +155,10 @@ int RunBlocking(VeskCommLine& line, TrafficTrace& trace, const ConnectOptions& o
     }
     if (watch[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       if (const int result = Receive(line, trace, false, closed)) return Report("receive", result);
+      // Records already taken off the socket are not announced by poll again.
+      while (!closed && IsSSL(line) && ::SSL_pending(line.GetSSLComm()->GetConnection()) > 0) {
+        if (const int result = Receive(line, trace, false, closed)) return Report("receive", result);
+      }
     }
     if (takeInput && (watch[1].revents & (POLLIN | POLLHUP))) {
       char buffer[kBlockSize];
@@ -106,7 +170,7 @@ int RunBlocking(VeskCommLine& line, TrafficTrace& trace, const ConnectOptions& o
       } else {
         // End of input: say so to the host and keep reading its answers.
         inputOpen = false;
-        line.ShutDown(1);
+        EndSending(line);
       }
     }
   }
@@ -140,6 +204,18 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
     app.Quit(exitCode);
   };
 
+  // One handshake step's result: on, done, or failed.
+  auto continueHandshake = [&](int result) {
+    if (result == VeskCommLine::kSSLWantRead || result == VeskCommLine::kSSLWantWrite) return;
+    if (result != VeskCommLine::kSSLDone) {
+      exitCode = ReportSSL(line, "SSL handshake", result);
+      app.Quit(exitCode);
+      return;
+    }
+    PrintSecurity(line, stderr);
+    std::thread(ReadInput, window.GetHandle()).detach();
+  };
+
   window.SetResponse(VeskCommLine::kLookupMessage, [&](WPARAM, LPARAM l) {
     if (const int result = line.DoClusterNotification(static_cast<long>(l))) {
       fail("look up", result);
@@ -161,16 +237,32 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
         }
         std::fprintf(stderr, "palisar: connected to %s (%s) port %s\n", options.host.c_str(),
                      line.GetPeerAddressText(), options.port.c_str());
-        std::thread(ReadInput, window.GetHandle()).detach();
+        if (options.tlsMethod != 0) {
+          continueHandshake(StartSSL(line, options));
+        } else {
+          std::thread(ReadInput, window.GetHandle()).detach();
+        }
         break;
       case FD_READ:
       case FD_OOB: {
+        if (line.GetLineState() == VeskCommLine::kSSLHandshake) {
+          continueHandshake(StartSSL(line, options));
+          break;
+        }
         const int result = Receive(line, trace, event == FD_OOB, closed);
-        if (result != 0 && result != WSAEWOULDBLOCK) fail("receive", result);
+        if (result != 0 && result != WSAEWOULDBLOCK) {
+          fail("receive", result);
+        } else if (closed && IsSSL(line)) {
+          app.Quit(exitCode);  // the host's close notification
+        }
         break;
       }
       case FD_WRITE:
-        if (inputEnded && line.QueuedBytes() == 0) line.ShutDown(1);
+        if (line.GetLineState() == VeskCommLine::kSSLHandshake) {
+          continueHandshake(StartSSL(line, options));
+        } else if (inputEnded && line.QueuedBytes() == 0) {
+          EndSending(line);
+        }
         break;
       case FD_CLOSE:
         if (error != 0) {
@@ -186,7 +278,7 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
   });
   window.SetResponse(kInputData, [&](WPARAM, LPARAM l) {
     std::unique_ptr<std::string> block(reinterpret_cast<std::string*>(l));
-    if (line.GetLineState() != VeskCommLine::kConnected) return 0;
+    if (line.GetLineState() != VeskCommLine::kConnected && !IsSSL(line)) return 0;
     if (const int result = Send(line, trace, block->data(), static_cast<int>(block->size()))) {
       fail("send", result);
     }
@@ -195,7 +287,7 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
   window.SetResponse(kInputEnd, [&](WPARAM, LPARAM) {
     inputEnded = true;
     // Kept data goes first; FD_WRITE says when it has.
-    if (line.QueuedBytes() == 0) line.ShutDown(1);
+    if (line.QueuedBytes() == 0) EndSending(line);
     return 0;
   });
 
@@ -217,7 +309,8 @@ int RunConnect(const ConnectOptions& options) {
   if (!options.traceFile.empty()) {
     if (!trace.Open(options.traceFile)) return 1;
     trace.Title("palisar connect " + options.host + " " + options.port +
-                (options.notify ? " (notification mode)" : " (blocking mode)"));
+                (options.notify ? " (notification mode)" : " (blocking mode)") +
+                (options.tlsMethod != 0 ? " SSL method " + std::to_string(options.tlsMethod) : ""));
   }
   VeskCommLine line(&window, &security, VeskDate::Brazilian);
   return options.notify ? RunNotified(line, trace, window, options)

@@ -48,6 +48,19 @@ int main(int argc, char** argv) {
   connect->add_flag("--notify", connectOptions.notify,
                     "drive the line by window notifications instead of blocking calls");
   connect->add_option("--trace", connectOptions.traceFile, "write the traffic to this trace file");
+  connect->add_option("--tls", connectOptions.tlsMethod,
+                      "start SSL once connected: 117 negotiate, 123 SSL 2, 132 SSL 3, 210 TLS 1.0");
+  connect->add_flag("--verify", connectOptions.verify, "verify the server certificate against the database");
+  connect->add_flag("--crl", connectOptions.crl, "check the revocation lists while verifying");
+  connect->add_flag("--unattended", connectOptions.unattended,
+                    "no dialogs: problems refuse, the client certificate comes from --cert");
+  CLI::Option* certOption =
+      connect->add_option("--cert", connectOptions.certFile, "client certificate file for --unattended");
+  connect->add_option("--password", connectOptions.password, "password of the --cert file")->needs(certOption);
+  certOption->needs(connect->get_option("--password"));
+
+  CLI::App* demo = app.add_subcommand(
+      "demo", "the main job: a secure line to a loopback host with a generated authority, then clean-up");
 
   CLI::App* netinfo = app.add_subcommand("netinfo", "print the sockets layer's and the computer's data");
 
@@ -70,6 +83,7 @@ int main(int argc, char** argv) {
   if (*catalogue) return PrintCatalogue(id);
   if (*connect) return RunConnect(connectOptions);
   if (*netinfo) return RunNetInfo();
+  if (*demo) return RunDemo();
 
   VeskUseSecurity security(true, true);
   if (*certsList) return RunCertsList(security, category);

@@ -163,7 +163,6 @@ TEST(MessageCatalogue, IdsWithoutTextStayMissing) {
   const unsigned short missing[] = {
       22001,                                      // verification code 1
       22044, 22045, 22046, 22047, 22048, 22049,   // verification codes 44 to 49
-      22215,                                      // SSL method not supported
       22367, 22368,                               // viewer: no signature algorithm, no hash algorithm
       23130,                                      // download stage 26 and later
   };

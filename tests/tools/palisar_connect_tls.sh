@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# palisar connect --tls against openssl s_server -rev on 127.0.0.1, in both modes.
+# Usage: palisar_connect_tls.sh PALISAR
+set -euo pipefail
+palisar=$1
+
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=localhost \
+  -keyout "$work/key.pem" -out "$work/cert.pem" -days 1 2>/dev/null
+
+# start_server NAME [s_server options]: sets port to the port it accepts on.
+start_server() {
+  local name=$1
+  shift
+  openssl s_server -accept 127.0.0.1:0 -cert "$work/cert.pem" -key "$work/key.pem" -rev "$@" \
+    < /dev/null > "$work/$name.log" 2>&1 &
+  pids+=($!)
+  port=
+  for _ in $(seq 1 100); do
+    port=$(sed -n 's/^ACCEPT 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/$name.log")
+    [ -n "$port" ] && return 0
+    sleep 0.1
+  done
+  echo "s_server $name did not start" >&2
+  cat "$work/$name.log" >&2
+  exit 1
+}
+
+printf 'first line\nsecond line of the host\nlast\n' > "$work/in"
+printf 'enil tsrif\ntsoh eht fo enil dnoces\ntsal\n' > "$work/want"
+
+start_server modern
+for mode in "" --notify; do
+  echo "== ${mode:-blocking}"
+  timeout 60 "$palisar" connect 127.0.0.1 "$port" --tls 117 $mode < "$work/in" > "$work/out" 2> "$work/err"
+  cat "$work/err"
+  cmp "$work/want" "$work/out"
+  grep -q "SSL established" "$work/err"
+  grep -q 'server certificate: subject "localhost", issuer "localhost", status 52, problem code 1' "$work/err"
+  grep -q "Version:" "$work/err"
+done
+
+# An old protocol fails with the line's own text and a non-zero exit.
+if timeout 60 "$palisar" connect 127.0.0.1 "$port" --tls 132 < /dev/null 2> "$work/err"; then
+  echo "an SSL 3 handshake succeeded" >&2; exit 1
+fi
+grep -q "SSL protocol error" "$work/err"
+
+# TLS 1.0 only when asked for, against a host that offers nothing newer.
+start_server old -tls1 -cipher DEFAULT@SECLEVEL=0
+echo "== TLS 1.0"
+timeout 60 "$palisar" connect 127.0.0.1 "$port" --tls 210 < "$work/in" > "$work/out" 2> "$work/err"
+cmp "$work/want" "$work/out"
+if timeout 60 "$palisar" connect 127.0.0.1 "$port" --tls 117 < /dev/null 2> "$work/err"; then
+  echo "the negotiating method accepted TLS 1.0" >&2; exit 1
+fi
+grep -q "SSL protocol error" "$work/err"
+echo "palisar connect --tls: all passed"
