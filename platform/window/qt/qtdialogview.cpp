@@ -92,6 +92,11 @@ DialogView::DialogView(TDialog& model) : QDialog(nullptr), m_model(model) {
   for (TControl* control : model.GetControls()) {
     if (QWidget* w = Build(*control)) m_widgets[control] = w;
   }
+  // A tab control lies beneath everything its pages hold, the frames included, so
+  // that no part of its face covers a page's titles.
+  for (TControl* control : model.GetControls()) {
+    if (control->GetKind() == TControlKind::Tab) m_widgets[control]->lower();
+  }
 }
 
 DialogView::~DialogView() = default;
