@@ -1,10 +1,12 @@
 // The certificate viewer: construction, set-up, the General text, the path tree and the commands.
 #include "palisar/dialogs/veskcertdlg.h"
 
+#include <cstdio>
 #include <string>
 
 #include "palisar/dialogs/veskcertdlg_p.h"
 #include "palisar/line/vesksecurityexception.h"
+#include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/resources/palisarmodule.h"
 #include "palisar/x509/veskx509cert.h"
@@ -56,7 +58,13 @@ VeskCertificateDlg::VeskCertificateDlg(TWindow* parent, VeskUseSecurity* securit
   if (!security || !security->LibrariesInited()) throw VeskSecurityException();
   security->AddCall(this);
   if (caption) SetCaption(caption);
-  if (m_certificate) {
+  if (m_ssl) {
+    // The server's certificate as the connection holds it (null when it has none:
+    // the General page then says so), verified afresh without revocation lists.
+    m_ownedCertificate = std::make_unique<VeskX509Certificate>(parent, m_ssl->GetPeerCertificate(), security, nullptr,
+                                                               true, false, false);
+    m_certificate = m_ownedCertificate.get();
+  } else if (m_certificate) {
     // The verification is made again so that the path exists; a verdict the caller
     // put on the certificate (a handshake's, say) is what the user is shown.
     const int given = m_certificate->status;
@@ -115,6 +123,17 @@ void VeskCertificateDlg::SetupWindow() {
 
 std::string VeskCertificateDlg::GeneralText() {
   std::string out = "\r\n" + kEight;
+  if (m_ssl) {
+    char line[160];
+    const std::string nine(9, ' ');
+    out += CatalogueText(kCipherTitle) + ": \r\n\r\n";
+    std::snprintf(line, sizeof line, ":\t\t%s \r\n", m_ssl->GetSSLCipher());
+    out += nine + CatalogueText(kCipherMethod) + line;
+    std::snprintf(line, sizeof line, ":\t%d bits \r\n", m_ssl->GetSSLCipherBits());
+    out += nine + CatalogueText(kCipherBits) + line;
+    std::snprintf(line, sizeof line, ":\t\t%s \r\n", m_ssl->GetSSLCipherVersion());
+    out += nine + CatalogueText(kCipherVersion) + line + "\r\n" + kEight;
+  }
   out += CatalogueText(kIssuedTo) + ": \r\n\r\n" + kIndent;
   const std::string subject = m_certificate->getSubjectCN();
   out += subject.empty() ? kEight + CatalogueText(kNoSubject) + "...\n" : WrappedName(subject);
