@@ -162,6 +162,10 @@ QWidget* DialogView::Build(TControl& c) {
       case TControlKind::Edit:
         if (c.HasStyle(ctlstyle::MultiLine)) {
           auto* e = new QPlainTextEdit(this);
+          // A multi-line edit that scrolls sideways keeps its lines as written.
+          if (c.HasStyle(ctlstyle::AutoHScroll) || c.HasStyle(ctlstyle::HScroll)) {
+            e->setLineWrapMode(QPlainTextEdit::NoWrap);
+          }
           connect(e, &QPlainTextEdit::textChanged, this, [this, id, e] {
             m_model.SetText(id, FromQt(WithCrLf(e->toPlainText())));
           });
