@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -68,6 +69,12 @@ TEST_F(CertViewerGui, PagesFontsAndThePathTreeOnWidgets) {
   ASSERT_TRUE(dlg.SelectItem(Dlg::kDetailsList, 3));
   EXPECT_EQ(value->font().family(), "COURIER NEW");
   EXPECT_EQ(value->font().pixelSize(), 15);
+  // Its lines are kept as written, and the font's asked-for width makes a full line
+  // of 18 bytes fit the box as it did where the layout was made.
+  EXPECT_EQ(value->lineWrapMode(), QPlainTextEdit::NoWrap);
+  const QString firstLine = value->toPlainText().section('\n', 0, 0);
+  ASSERT_GE(firstLine.size(), 44) << firstLine.toStdString();
+  EXPECT_LE(QFontMetrics(value->font()).horizontalAdvance(firstLine), value->viewport()->width());
 
   // The path page: the tree takes the focus; choosing the intermediate enables Show.
   tabs->setCurrentIndex(2);
