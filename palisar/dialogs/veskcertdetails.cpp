@@ -1,4 +1,5 @@
 // The certificate viewer's Details page: the entry table, the list texts and the value of every entry.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -99,9 +100,7 @@ bool TextIfPresent(int id, std::string& out) {
   return true;
 }
 
-std::string Hex(const unsigned char* bytes, long length, int perLine) {
-  return VeskUtil::getHexPrintable(const_cast<unsigned char*>(bytes), length, perLine, nullptr);
-}
+std::string Hex(const unsigned char* bytes, long length, int perLine) { return HexLines(bytes, length, perLine); }
 
 std::string Number(const char* format, long value) {
   char text[32];
@@ -364,6 +363,21 @@ DetailValue ExtensionValue(VeskX509Certificate& cert, int resId, int extensionIn
 std::string CatalogueText(int id) {
   char text[512] = {};
   VeskMsgs(nullptr).LoadStringA(id, text, sizeof text);
+  return text;
+}
+
+// Line by line: the hexadecimal helper refuses a whole block longer than its display
+// buffer, which a 4096-bit key or signature is, while every line is well within it.
+// Its lines do not depend on each other, so the text is the same as in one call.
+std::string HexLines(const unsigned char* bytes, long length, int perLine) {
+  if (!bytes || length <= 0 || perLine < 1) {
+    return VeskUtil::getHexPrintable(const_cast<unsigned char*>(bytes), length, perLine, nullptr);
+  }
+  std::string text;
+  for (long at = 0; at < length; at += perLine) {
+    const long count = std::min<long>(perLine, length - at);
+    text += VeskUtil::getHexPrintable(const_cast<unsigned char*>(bytes + at), count, perLine, nullptr);
+  }
   return text;
 }
 

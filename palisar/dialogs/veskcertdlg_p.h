@@ -16,6 +16,10 @@ namespace palisar::detail {
 // The catalogue's text of id (its fallback text when there is none).
 std::string CatalogueText(int id);
 
+// Upper-case hexadecimal, perLine bytes a line, as VeskUtil::getHexPrintable writes
+// it, however long the block.
+std::string HexLines(const unsigned char* bytes, long length, int perLine);
+
 // The Details list's entries: the catalogue id of each and, for extensions, the
 // extension's index (-1 for the fixed fields). The capacity is fixed when made.
 class DetailEntries final {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,20 @@ TEST_F(CertificateViewer, FixedFieldValuesAndTheirFonts) {
   EXPECT_EQ(value->GetWindowFont()->GetWeight(), TFont::FW_BOLD);
   ASSERT_TRUE(dlg->SelectItem(Dlg::kDetailsList, -1));
   EXPECT_EQ(static_cast<TListBox*>(dlg->GetControl(Dlg::kDetailsList))->GetSelIndex(), 4);
+}
+
+TEST(CertificateViewerHex, LongBlocksAreShownWholeInTheSameLines) {
+  std::vector<unsigned char> bytes(600);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i);
+  // As one call writes them where it can.
+  EXPECT_EQ(palisar::detail::HexLines(bytes.data(), 40, 18),
+            VeskUtil::getHexPrintable(bytes.data(), 40, 18, nullptr));
+  const std::string text = palisar::detail::HexLines(bytes.data(), 600, 18);
+  EXPECT_EQ(text.find("Maximum"), std::string::npos);
+  EXPECT_EQ(text.substr(0, 47), "0001 0203 0405 0607 0809 0A0B 0C0D 0E0F 1011 \r\n");
+  EXPECT_EQ(text.substr(text.size() - 17), "5253 5455 5657 \r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 34);  // 33 full lines and 6 bytes
+  EXPECT_EQ(palisar::detail::HexLines(nullptr, 4, 18), "Null Pointer !");
 }
 
 // A leaf with every extension the Details page explains.
