@@ -1,16 +1,18 @@
-// The SSL connection's certificate display: the server's certificate for the certificate viewer.
+// The SSL connection's certificate display: the server's certificate in the certificate viewer.
+#include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/x509/veskx509cert.h"
 
 void VeskSSLComm::ShowCertificate(char* title) {
   X509* peer = GetPeerCertificate();
   if (!peer) return;
-  const VerifyCertData& record = *m_verifyData;
-  VeskX509Certificate certificate(m_window, peer, m_security, record.caStack, record.verifyServer, record.checkCRL,
-                                  false);
-  // The viewer shows the handshake's verdict, an accepted problem included, not a fresh one.
-  certificate.status = record.peerStatus;
-  // Not yet wired: the certificate viewer (VeskCertificateDlg, template 22251, parent
-  // m_window, record.dateFormat, title, no SSL connection, position 0,0) opens here, modal.
-  static_cast<void>(title);
+  const VerifyCertData& record = *GetVerifyData();
+  // Verified as the handshake was, then marked with the handshake's verdict, so that
+  // the user sees what was decided, an accepted problem included.
+  VeskX509Certificate cert(record.window, peer, record.security, record.caStack, record.verifyServer,
+                           record.checkCRL, false);
+  cert.status = record.peerStatus;
+  VeskCertificateDlg viewer(record.window, record.security, record.dateFormat, title, nullptr, &cert, TPoint(0, 0),
+                            VeskCertificateDlg::kTemplate);
+  viewer.Execute();
 }

@@ -26,6 +26,8 @@ class VESK_PLATFORM_EXPORT TFont {
 
   const std::string& GetFaceName() const { return m_face; }
   int GetHeight() const { return m_height; }
+  // The average character width asked for in pixels (0: the face's own).
+  int GetWidth() const { return m_width; }
   int GetWeight() const { return m_weight; }
   bool IsItalic() const { return m_italic; }
   // The character height in pixels this font asks for (0: default).

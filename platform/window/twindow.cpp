@@ -24,6 +24,9 @@ struct MessageEvent final : QEvent {
   LPARAM lParam;
 };
 
+// The window holding the keyboard focus: the user interface has one.
+std::atomic<HWND> g_focus{nullptr};
+
 detail::HandleRegistry<HWND, TWindow>& Registry() {
   static detail::HandleRegistry<HWND, TWindow> registry(0x10000);
   return registry;
@@ -67,6 +70,8 @@ TWindow::~TWindow() {
   while (!m_children.empty()) delete m_children.back();
   if (TPresenter* presenter = GetApplication()->GetPresenter()) presenter->WindowDestroyed(*this);
   if (m_parent) m_parent->RemoveChild(this);
+  HWND mine = m_handle;
+  g_focus.compare_exchange_strong(mine, nullptr);
   Registry().Remove(m_handle);
 }
 
@@ -126,6 +131,16 @@ bool TWindow::ShowWindow(int command) {
   if (was != m_visible) Changed(TWindowChange::Visible);
   return was;
 }
+
+HWND TWindow::SetFocus() {
+  HWND previous = g_focus.exchange(m_handle);
+  Changed(TWindowChange::Focus);
+  return previous;
+}
+
+bool TWindow::HasFocus() const { return g_focus.load() == m_handle; }
+
+HWND GetFocus() { return g_focus.load(); }
 
 void TWindow::Invalidate(bool) {
   ++m_invalidations;

@@ -22,7 +22,7 @@ class TModule;
 enum TTransferDirection { tdGetData, tdSetData, tdSizeData };
 
 // What changed in a window model, so that a presenter can bring its widget in step.
-enum class TWindowChange { Text, Enabled, Visible, Geometry, Check, Items, Selection, Value, Repaint, Style };
+enum class TWindowChange { Text, Enabled, Visible, Geometry, Check, Items, Selection, Value, Repaint, Style, Focus };
 
 namespace detail {
 class WindowPort;
@@ -69,6 +69,11 @@ class VESK_PLATFORM_EXPORT TWindow {
   bool MoveWindow(int x, int y, int w, int h, bool repaint = false);
   bool IsWindowVisible() const { return m_visible; }
   bool ShowWindow(int command);
+  // Gives the window the keyboard focus: one window of the process holds it at a
+  // time, and the presenter moves its widget's focus along. Answers the window that
+  // held it before (null for none).
+  HWND SetFocus();
+  bool HasFocus() const;
   // Asks for the window to be painted again; a presenter repaints it later.
   void Invalidate(bool erase = true);
   // How often Invalidate was called (a presenter without a display paints nothing,
@@ -157,6 +162,10 @@ class VESK_PLATFORM_EXPORT TWindow {
 VESK_PLATFORM_EXPORT LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 VESK_PLATFORM_EXPORT BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 VESK_PLATFORM_EXPORT BOOL IsWindow(HWND window);
+
+// The window holding the keyboard focus, or null (a window destroyed while holding
+// it leaves nobody holding it).
+VESK_PLATFORM_EXPORT HWND GetFocus();
 
 // The live windows without a parent, in the order they were made.
 VESK_PLATFORM_EXPORT std::vector<TWindow*> TopLevelWindows();

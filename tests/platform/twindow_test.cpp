@@ -45,6 +45,22 @@ TEST(TWindow, ChildrenAreDestroyedWithTheirParent) {
   EXPECT_FALSE(IsWindow(secondHandle));
 }
 
+TEST(TWindow, OneWindowHoldsTheFocusUntilItGoes) {
+  vesktest::HeadlessApp t;
+  TWindow first(nullptr, "first");
+  auto* second = new TWindow(nullptr, "second");
+  const HWND before = GetFocus();
+  EXPECT_EQ(first.SetFocus(), before);
+  EXPECT_EQ(second->SetFocus(), first.GetHandle());
+  EXPECT_TRUE(second->HasFocus());
+  EXPECT_FALSE(first.HasFocus());
+  EXPECT_EQ(GetFocus(), second->GetHandle());
+  delete second;
+  EXPECT_EQ(GetFocus(), nullptr) << "a window that goes takes the focus with it";
+  first.SetFocus();
+  EXPECT_EQ(GetFocus(), first.GetHandle());
+}
+
 TEST(TWindow, DispatchesMessagesAndCommandsToTheirResponses) {
   vesktest::HeadlessApp t;
   TWindow window(nullptr, "w");

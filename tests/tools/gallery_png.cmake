@@ -1,6 +1,7 @@
-# Saves screenshots of the input dialog, the progress box, the download window, the import dialogs
-# and a status bar with the gallery tool, and checks that an unknown template is refused.
-foreach(id 21401 21402 21601 23100 22600 22605 22700 statusbar)
+# Saves screenshots of the input dialog, the progress box, the download window, the import dialogs,
+# the certificate viewer and a status bar with the gallery tool, and checks that an unknown template
+# is refused.
+foreach(id 21401 21402 21601 23100 22600 22605 22700 22251 statusbar)
   set(png ${WORKDIR}/gallery_${id}.png)
   file(REMOVE ${png})
   if(id STREQUAL "statusbar")
@@ -24,4 +25,24 @@ endforeach()
 execute_process(COMMAND ${GALLERY} 1 --png ${WORKDIR}/none.png RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 2 OR NOT err MATCHES "no dialog template 1")
   message(FATAL_ERROR "vesk-gallery 1: rc ${rc}, '${err}'")
+endif()
+
+# The certificate viewer filled with a certificate the openssl command made, on its Details page.
+set(pem ${WORKDIR}/gallery_cert.pem)
+execute_process(COMMAND openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2
+                        -subj "/O=Gallery/CN=gallery.example.org" -keyout ${WORKDIR}/gallery_key.pem -out ${pem}
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "openssl req exited ${rc}: ${err}")
+endif()
+set(png ${WORKDIR}/gallery_22251_cert.png)
+file(REMOVE ${png})
+execute_process(COMMAND ${GALLERY} 22251 --cert ${pem} --tab 1 --item 8 --png ${png} RESULT_VARIABLE rc ERROR_VARIABLE err)
+file(SIZE ${png} size)
+if(NOT rc EQUAL 0 OR size LESS 1000)
+  message(FATAL_ERROR "vesk-gallery 22251 --cert: rc ${rc}, ${size} bytes: ${err}")
+endif()
+execute_process(COMMAND ${GALLERY} 22251 --cert ${WORKDIR}/gallery_key.pem --png ${png} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "no PEM certificate")
+  message(FATAL_ERROR "vesk-gallery 22251 --cert with a key file: rc ${rc}, '${err}'")
 endif()

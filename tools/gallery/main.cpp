@@ -6,9 +6,13 @@
 #include <memory>
 #include <string>
 
+#include <openssl/pem.h>
+
+#include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskcertimportkey.h"
 #include "palisar/dialogs/veskimportcert.h"
 #include "palisar/line/veskusesecurity.h"
+#include "palisar/x509/veskx509cert.h"
 #include "platform/winapi/codepage.h"
 #include "platform/window/qt/qtpresenter.h"
 #include "platform/window/tapplication.h"
@@ -114,6 +118,41 @@ std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
   }
 }
 
+// The certificate viewer filled with the first certificate of a PEM file, verified
+// against the certificate database of the application directory (VESK_APP_DIR).
+struct CertificateViewer {
+  std::unique_ptr<X509, void (*)(X509*)> x509{nullptr, ::X509_free};
+  std::unique_ptr<VeskX509Certificate> cert;
+  std::unique_ptr<VeskCertificateDlg> dialog;
+
+  bool Open(const std::string& pemFile) {
+    if (BIO* bio = ::BIO_new_file(pemFile.c_str(), "rb")) {
+      x509.reset(::PEM_read_bio_X509(bio, nullptr, nullptr, nullptr));
+      ::BIO_free(bio);
+    }
+    if (!x509) {
+      std::fprintf(stderr, "vesk-gallery: no PEM certificate in %s\n", pemFile.c_str());
+      return false;
+    }
+    cert = std::make_unique<VeskX509Certificate>(nullptr, x509.get(), &Security(), nullptr, false, false, false);
+    dialog = std::make_unique<VeskCertificateDlg>(nullptr, &Security(), VeskDate::Brazilian, nullptr, nullptr, cert.get());
+    return true;
+  }
+};
+
+// As a user would: selects tab tab of the dialog's first tab control, then entry
+// item of its first list box (a negative number leaves that one alone).
+void Choose(TDialog& dialog, int tab, int item) {
+  TControl* tabs = nullptr;
+  TControl* list = nullptr;
+  for (TControl* c : dialog.GetControls()) {
+    if (!tabs && c->GetKind() == TControlKind::Tab) tabs = c;
+    if (!list && c->GetKind() == TControlKind::ListBox) list = c;
+  }
+  if (tabs && tab >= 0) dialog.SelectTab(tabs->GetId(), tab);
+  if (list && item >= 0) dialog.SelectItem(list->GetId(), item);
+}
+
 // A status bar with every kind of gadget: message, coloured cells, a mode cell (Caps
 // Lock on), a picture, a separator and the size grip.
 int SaveStatusBar(QtPresenter& presenter, const std::string& png) {
@@ -146,10 +185,16 @@ int main(int argc, char** argv) {
   unsigned id = 0;
   std::string png;
   std::string statusBar;
+  std::string certFile;
+  int tab = -1;
+  int item = -1;
   cli.add_flag("--list", list, "list every template with its controls");
   cli.add_option("--statusbar", statusBar, "save a PNG of a sample status bar with every gadget (offscreen)");
   cli.add_option("id", id, "template id to show");
   cli.add_option("--png", png, "save a PNG of the dialog instead of showing it (offscreen)");
+  cli.add_option("--cert", certFile, "with 22251: show this PEM certificate in the certificate viewer");
+  cli.add_option("--tab", tab, "select this tab of the dialog's tab control first");
+  cli.add_option("--item", item, "then select this entry of the dialog's list box");
   CLI11_PARSE(cli, argc, argv);
 
   if (list) {
@@ -179,16 +224,27 @@ int main(int argc, char** argv) {
   auto* presenter = new QtPresenter;
   TApplication app("vesk-gallery", std::unique_ptr<TPresenter>(presenter));
   char buffer[64] = "";
-  std::unique_ptr<TDialog> dialog = MakeDialog(id, buffer, sizeof buffer);
+  CertificateViewer viewer;
+  std::unique_ptr<TDialog> made;
+  if (!certFile.empty()) {
+    if (id != VeskCertificateDlg::kTemplate || !viewer.Open(certFile)) return 2;
+  } else {
+    made = MakeDialog(id, buffer, sizeof buffer);
+  }
+  TDialog* dialog = made ? made.get() : viewer.dialog.get();
   if (!png.empty()) {
     if (!dialog->Create()) return 1;
-    FillSamples(*dialog);
+    if (!viewer.dialog) FillSamples(*dialog);
+    Choose(*dialog, tab, item);
     QtGuiApplication::ProcessEvents();
     if (!presenter->SaveImage(*dialog, png)) return 1;
     std::printf("%s\n", png.c_str());
     return 0;
   }
-  presenter->SetModalHook([](TDialog& d) { FillSamples(d); });
+  presenter->SetModalHook([&](TDialog& d) {
+    if (!viewer.dialog) FillSamples(d);
+    Choose(d, tab, item);
+  });
   const int result = dialog->Execute();
   std::printf("closed with %d\n", result);
   return 0;

@@ -1,5 +1,6 @@
 // Drawing and measuring the model's output with QPainter and QFontMetrics.
 #include <QFontDatabase>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -40,6 +41,12 @@ QFont ToQFont(const TFont* font) {
   }
   if (font && font->GetWeight() >= TFont::FW_BOLD) f.setBold(true);
   if (font && font->IsItalic()) f.setItalic(true);
+  if (font && font->GetWidth() > 0) {
+    // A width asked for narrows or widens the face to it, as the platform's font
+    // mapper does: a text laid out for that width then fits where it was meant to.
+    const int natural = MetricsOf(f).tmAveCharWidth;
+    if (natural > 0) f.setStretch(std::clamp(font->GetWidth() * 100 / natural, 50, 200));
+  }
   return f;
 }
 

@@ -55,6 +55,11 @@ Qt::Alignment StaticAlignment(const TControl& c) {
   return Qt::AlignLeft | Qt::AlignTop;
 }
 
+// A multi-line edit's text breaks lines with CR LF; Qt's text documents take a lone
+// CR for a line break of its own, so CR LF would show as two.
+QString WithoutCr(const std::string& cp1252) { return ToQt(cp1252).remove(QChar('\r')); }
+QString WithCrLf(QString text) { return text.replace(QChar('\n'), QStringLiteral("\r\n")); }
+
 QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 // The picture an icon control names: "warning", "error", "information", "question"
@@ -86,6 +91,11 @@ DialogView::DialogView(TDialog& model) : QDialog(nullptr), m_model(model) {
   move(r.left, r.top);
   for (TControl* control : model.GetControls()) {
     if (QWidget* w = Build(*control)) m_widgets[control] = w;
+  }
+  // A tab control lies beneath everything its pages hold, the frames included, so
+  // that no part of its face covers a page's titles.
+  for (TControl* control : model.GetControls()) {
+    if (control->GetKind() == TControlKind::Tab) m_widgets[control]->lower();
   }
 }
 
@@ -152,8 +162,12 @@ QWidget* DialogView::Build(TControl& c) {
       case TControlKind::Edit:
         if (c.HasStyle(ctlstyle::MultiLine)) {
           auto* e = new QPlainTextEdit(this);
+          // A multi-line edit that scrolls sideways keeps its lines as written.
+          if (c.HasStyle(ctlstyle::AutoHScroll) || c.HasStyle(ctlstyle::HScroll)) {
+            e->setLineWrapMode(QPlainTextEdit::NoWrap);
+          }
           connect(e, &QPlainTextEdit::textChanged, this, [this, id, e] {
-            m_model.SetText(id, FromQt(e->toPlainText()));
+            m_model.SetText(id, FromQt(WithCrLf(e->toPlainText())));
           });
           w = e;
         } else {
@@ -270,7 +284,12 @@ void DialogView::Sync(TWindow& window, TWindowChange change) {
   }
   auto* control = dynamic_cast<TControl*>(&window);
   QWidget* w = WidgetOf(&window);
-  if (control && w) Refresh(*control, w);
+  if (!control || !w) return;
+  if (change == TWindowChange::Focus) {
+    w->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  Refresh(*control, w);
 }
 
 void DialogView::Refresh(TControl& c, QWidget* w) {
@@ -278,6 +297,7 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
   w->setGeometry(ToQRect(c.GetWindowRect()));
   w->setEnabled(c.IsWindowEnabled());
   w->setVisible(c.IsWindowVisible());
+  w->setFont(ToQFont(c.GetWindowFont()));
   if (c.PaintsItself() || c.GetKind() == TControlKind::Custom) {
     w->update();
     return;
@@ -323,7 +343,8 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
         e->setReadOnly(edit.IsReadOnly());
         e->setMaxLength(static_cast<int>(std::min<unsigned>(edit.GetTextLimit(), 32767)));
       } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
-        if (p->toPlainText() != ToQt(text)) p->setPlainText(ToQt(text));
+        const QString shown = WithoutCr(text);
+        if (p->toPlainText() != shown) p->setPlainText(shown);
         p->setReadOnly(static_cast<TEdit&>(c).IsReadOnly());
       }
       break;
