@@ -51,8 +51,12 @@ bool AllVerdictsOk(const VerifyCertData& data) { return data.trustOk && data.dat
 bool CommonNameHoldsHost(X509* cert, const char* host) {
   char name[kCommonNameSize] = "";
   X509_NAME* subject = cert ? ::X509_get_subject_name(cert) : nullptr;
-  if (!subject || ::X509_NAME_get_text_by_NID(subject, NID_commonName, name, sizeof name) < 0) return false;
+  const int read = subject ? ::X509_NAME_get_text_by_NID(subject, NID_commonName, name, sizeof name) : -1;
+  if (read < 0) return false;
   const std::size_t nameLength = std::strlen(name);
+  // A zero byte inside the name would hide what follows it ("bank.example\0.evil"):
+  // such a name names no host.
+  if (nameLength != static_cast<std::size_t>(read)) return false;
   const std::size_t hostLength = std::strlen(host);
   if (hostLength > nameLength) return false;
   auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
