@@ -3,13 +3,11 @@
 // answer in the security alert.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "palisar/crypto/opensslptr.h"
@@ -19,14 +17,13 @@
 #include "platform/window/tcontrol.h"
 #include "platform/window/tdialog.h"
 #include "platform/window/twindow.h"
-#include "quenor/download/veskdownloadfile.h"
 #include "tests/palisar/x509/x509fixture.h"
+#include "tests/support/downloadoperator.h"
 #include "tests/support/headlessapp.h"
 #include "tests/support/localhttpserver.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using vesktest::CertSpec;
 using vesktest::Issued;
 
@@ -143,22 +140,6 @@ class ServerChecks : public vesktest::AppDirFixture, public ::testing::Test {
       m_alertClass = dynamic_cast<VeskCertSecurityAlert&>(d).GetClassNameA();
       act(d);
     });
-  }
-
-  // The user of each download window: waits for its end and closes one that stays
-  // open to show a failure.
-  void OperateDownloads(int count) {
-    for (int i = 0; i < count; ++i) {
-      m_app.Presenter().OperateDialog([this](TDialog& d) {
-        auto& w = dynamic_cast<VeskDownloadFile&>(d);
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (!d.IsModalEnded() && w.Result == 0 && std::chrono::steady_clock::now() < deadline) {
-          m_app.App().PumpWaitingMessages();
-          std::this_thread::sleep_for(1ms);
-        }
-        if (!d.IsModalEnded()) d.Close();
-      });
-    }
   }
 
   vesktest::HeadlessApp m_app;
@@ -397,7 +378,7 @@ TEST_F(RevocationChecks, MissingOrOutdatedListsAreFetchedAtMostTwice) {
       vesktest::CrlPtr crl = vesktest::MakeCrl(m_root, row.servedLast, row.servedNext);
       vesktest::WriteDerCrls(m_site / "pki/ca.crl", {crl.get()});
     }
-    OperateDownloads(row.windows);
+    vesktest::OperateDownloadWindows(m_app, row.windows);
     const Chain chain = WithDistributionPoint();
     auto data = Record(chain, kHost, true, true);
     EXPECT_EQ(Verify(chain, *data), row.result);
