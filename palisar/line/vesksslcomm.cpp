@@ -91,8 +91,10 @@ VeskSSLComm::VeskSSLComm(int socket, VeskSSLMethod method, char* hostName, TWind
       ::SSL_set_connect_state(connection);
       SSL_set_app_data(connection, &record);
       if (verifyServer) {
-        // Server verification: verify-peer with ServerCertificateCallBack, and
-        // CertVerifyCallBack with the record as the context's verification routine, go here.
+        // The handshake's own checks replace the library's chain verification; the
+        // per-certificate callback sorts each problem into the record.
+        ::SSL_set_verify(connection, SSL_VERIFY_PEER, ServerCertificateCallBack);
+        ::SSL_CTX_set_cert_verify_callback(m_context.get(), CertVerifyCallBack, &record);
       } else {
         ::SSL_set_verify(connection, SSL_VERIFY_NONE, nullptr);
       }

@@ -10,6 +10,7 @@
 
 #include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskcertimportkey.h"
+#include "palisar/dialogs/veskcertsecurityalert.h"
 #include "palisar/dialogs/veskimportcert.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/x509/veskx509cert.h"
@@ -113,6 +114,10 @@ std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
       return std::make_unique<VeskImportCertificates>(nullptr, &Security(), VeskDate::Brazilian, id);
     case VeskCertImportKey::kTemplate:
       return std::make_unique<VeskCertImportKey>(nullptr, &Security());
+    case VeskCertSecurityAlert::kTemplate:
+      // A server whose certificate names another host: subject and other lines wrong.
+      return std::make_unique<VeskCertSecurityAlert>(nullptr, &Security(), VeskDate::Brazilian, nullptr, nullptr,
+                                                     true, true, false, false, 27);
     default:
       return std::make_unique<TDialog>(nullptr, id);
   }

@@ -328,8 +328,11 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
       break;
     case TControlKind::Icon:
       // The text names a picture; the message box pictures are the style's own. A name
-      // without a picture shows as "[name]", so that it is noticed rather than blank.
-      if (const QPixmap p = IconPixmap(text, *w); !p.isNull()) {
+      // without a picture shows as "[name]", so that it is noticed rather than blank;
+      // an empty name is no picture at all.
+      if (text.empty()) {
+        static_cast<QLabel*>(w)->clear();
+      } else if (const QPixmap p = IconPixmap(text, *w); !p.isNull()) {
         static_cast<QLabel*>(w)->setPixmap(p);
       } else {
         static_cast<QLabel*>(w)->setText("[" + ToQt(text) + "]");

@@ -2,25 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "palisar/crypto/opensslptr.h"
 #include "palisar/crypto/sslerrors.h"
 #include "palisar/store/veskx509util.h"
 #include "platform/window/twindow.h"
-#include "quenor/download/veskdownloadfile.h"
 #include "tests/palisar/x509/x509fixture.h"
+#include "tests/support/downloadoperator.h"
 #include "tests/support/downloadpeers.h"
 #include "tests/support/headlessapp.h"
 #include "tests/support/localhttpserver.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using vesktest::Issued;
 
 // The window the store tells about its downloads.
@@ -49,22 +46,6 @@ class CrlDownload : public vesktest::AppDirFixture, public ::testing::Test {
     return vesktest::MakeCert(profile, &m_ca);
   }
   std::string Stored() { return Crls() + "/" + vesktest::IssuerHashOld(m_ca.get()) + "/ca.crl"; }
-
-  // The user of each download window: waits for its outcome and closes a window
-  // that stays open to show a failure.
-  void OperateWindows(int count) {
-    for (int i = 0; i < count; ++i) {
-      m_app.Presenter().OperateDialog([this](TDialog& d) {
-        auto& w = dynamic_cast<VeskDownloadFile&>(d);
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (!d.IsModalEnded() && w.Result == 0 && std::chrono::steady_clock::now() < deadline) {
-          m_app.App().PumpWaitingMessages();
-          std::this_thread::sleep_for(1ms);
-        }
-        if (!d.IsModalEnded()) d.Close();
-      });
-    }
-  }
 
   vesktest::HeadlessApp m_app;
   ParentWindow m_parent;
@@ -107,7 +88,7 @@ TEST_F(CrlDownload, DistributionPointsThatSucceedFailOrPointNowhere) {
     vesktest::WriteText(Stored(), "earlier");
     m_parent.messages.clear();
     m_app.Presenter().ClearRecords();
-    OperateWindows(c.windows);
+    vesktest::OperateDownloadWindows(m_app, c.windows);
     Issued leaf = Leaf(c.points);
     EXPECT_EQ(m_util.DownloadNewCRL(leaf.get()), c.result);
     ASSERT_EQ(m_parent.messages.size(), c.messages.size());
