@@ -49,6 +49,14 @@ class PALISAR_EXPORT VeskX509Select final : public VeskDialog {
   // with OK, else -1.
   int ExecuteSel();
 
+  // Reads an A3 file: with both fileName and password, at once and without showing
+  // anything (a file other than .pfx or .p12, or any failure, answers 0); with
+  // either missing, through the A3 form of the import dialog. Answers the number of
+  // certificates in the file (0 when none was read). A file read replaces the
+  // offered list (its first certificate) and, with more than one certificate, the
+  // authority list (the others, in file order); its key is kept for TakeA3Key.
+  int RetrieveA3Certificate(char* fileName, char* password);
+
   // --- What the caller reads after ExecuteSel (or an A3 retrieval). ---
   // The offered list and the authority list now in use (an A3 retrieval's belong to
   // this dialog).
