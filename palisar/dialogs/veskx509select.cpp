@@ -1,6 +1,7 @@
 // The certificate selection dialog: set-up, the list of offered certificates and its commands.
 #include "palisar/dialogs/veskx509select.h"
 
+#include "palisar/dialogs/veskimportcert.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
 #include "platform/window/tcontrol.h"
@@ -10,6 +11,8 @@ namespace crypto = palisar::crypto;
 namespace {
 
 constexpr int kTitleSize = 128;
+constexpr int kInternalErrorText = 22557;
+constexpr int kAdminCaption = 22521;
 
 // The text a certificate is listed by: its subject's common name, else its
 // organisation, else its organisational unit ("" when it has none of them).
@@ -45,6 +48,7 @@ VeskX509Select::VeskX509Select(TWindow* parent, VeskUseSecurity* security, VeskD
   SetCommandResponse(kListId, LBN_DBLCLK, [this] { EvLBNDblClk(); });
   SetCommandResponse(kListId, LBN_SELCHANGE, [this] { EvLBNSelChange(); });
   SetCommandResponse(kListId, LBN_SELCANCEL, [this] { EvLBNSelCancel(); });
+  SetCommandResponse(kA3Id, BN_CLICKED, [this] { EvRetrieveA3Certificate(); });
 }
 
 // The list box and the buttons are child windows: the window model deletes them.
@@ -98,6 +102,55 @@ void VeskX509Select::EvLBNDblClk() { CmOk(); }
 void VeskX509Select::EvLBNSelChange() { m_showButton->EnableWindow(true); }
 
 void VeskX509Select::EvLBNSelCancel() { m_showButton->EnableWindow(false); }
+
+void VeskX509Select::EvRetrieveA3Certificate() {
+  RetrieveA3Certificate(nullptr, nullptr);
+  FillList();
+}
+
+int VeskX509Select::RetrieveA3Certificate(char* fileName, char* password) {
+  VeskImportCertificates import(this, m_security, m_dateFormat, kA3Template, nullptr, TPoint(0, 0));
+  if (fileName && password) {
+    import.SetFile(fileName);
+    import.SetPassword(password);
+    // Only PKCS#12 files hold an A3 certificate; anything else is no file to read, quietly.
+    if (!import.IsExtensionAccepted()) {
+      m_a3Count = 0;
+      return 0;
+    }
+    import.ReadFile();
+  } else if (import.Execute() != IDOK) {
+    m_a3Count = 0;
+    return 0;
+  }
+  if (!import.IsReadSucceeded() || !import.IsPkcs12()) {
+    m_a3Count = 0;
+    return 0;
+  }
+  STACK_OF(X509)* read = import.GetCertificates();
+  const int count = sk_X509_num(read);
+  if (count > 1) {
+    crypto::X509StackPtr authorities(sk_X509_new_null());
+    for (int i = 1; authorities && i < count; ++i) {
+      crypto::X509Ptr copy(::X509_dup(sk_X509_value(read, i)));
+      if (copy && sk_X509_push(authorities.get(), copy.get()) > 0) copy.release();  // the list holds it now
+    }
+    m_ownedAuthorities = std::move(authorities);
+    m_authorities = m_ownedAuthorities.get();
+  }
+  crypto::X509StackPtr offered(sk_X509_new_null());
+  crypto::X509Ptr first(count > 0 ? ::X509_dup(sk_X509_value(read, 0)) : nullptr);
+  if (offered && first && sk_X509_push(offered.get(), first.get()) > 0) {
+    first.release();  // the list holds it now
+  } else {
+    m_msgs->StrMessage("GetA3Certificate - 01", kInternalErrorText, kAdminCaption, false);
+  }
+  OwnOffered(std::move(offered));
+  m_a3 = true;
+  if (import.HasKey()) m_a3Key.reset(import.TakeKey());
+  m_a3Count = count;
+  return count;
+}
 
 void VeskX509Select::OwnOffered(crypto::X509StackPtr list) {
   m_ownedOffered = std::move(list);

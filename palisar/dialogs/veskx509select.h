@@ -82,6 +82,8 @@ class PALISAR_EXPORT VeskX509Select final : public VeskDialog {
   void EvLBNSelCancel();
   // Fills the list box from the offered list: false when there is nothing to offer.
   bool ShowCertList();
+  // The A3 button: the A3 form of the import dialog, then the list anew.
+  void EvRetrieveA3Certificate();
 
  private:
   // Clears the list box, fills it and sets the selection, Show and the selectable flag.

@@ -158,4 +158,99 @@ TEST_F(SelectDialog, WithNothingOfferedOkKeepsTheDialogOpenAndShowIsOff) {
   }
 }
 
+class A3Retrieval : public SelectDialog {
+ protected:
+  std::string File(const std::string& name) const { return m_dir / name; }
+
+  vesktest::TempDir m_dir;
+  Issued m_root = vesktest::MakeCert(vesktest::CaSpec("A3 Root"));
+  Issued m_inter = vesktest::MakeCert(vesktest::CaSpec("A3 Intermediate"), &m_root);
+  Issued m_user = vesktest::MakeCert(vesktest::LeafSpec("a3.user.example"), &m_inter);
+  Issued m_other = vesktest::MakeCert(vesktest::LeafSpec("other.example"), &m_root);
+  // The caller's own lists, which an A3 retrieval must leave alone.
+  crypto::X509StackRefPtr m_offered = Offer({&m_other});
+  crypto::X509StackRefPtr m_authorities = Offer({&m_root});
+};
+
+TEST_F(A3Retrieval, FileAndPasswordReadTheFileWithoutShowingAnything) {
+  vesktest::WritePkcs12(File("token.p12"), m_user.key.get(), m_user.get(), {m_inter.get(), m_root.get()}, "pin");
+  vesktest::WritePkcs12(File("alone.pfx"), m_user.key.get(), m_user.get(), {}, "pin");
+  vesktest::WritePemCerts(File("token.pem"), {m_user.get()});
+  vesktest::WritePkcs12(File("TOKEN.P12"), m_user.key.get(), m_user.get(), {}, "pin");
+  struct Row {
+    const char* file;
+    const char* password;
+    int count;
+    std::vector<X509*> authorities;  // empty: the caller's list is kept
+  };
+  const Row rows[] = {
+      {"token.p12", "pin", 3, {m_inter.get(), m_root.get()}},
+      {"alone.pfx", "pin", 1, {}},
+      {"token.p12", "wrong", 0, {}},
+      {"token.pem", "pin", 0, {}},
+      {"TOKEN.P12", "pin", 0, {}},  // extensions are compared as written
+      {"missing.p12", "pin", 0, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file + std::string(" / ") + row.password);
+    VeskX509Select dialog(nullptr, &m_security, VeskDate::Brazilian, m_offered.get(), m_authorities.get(), nullptr);
+    std::string file = File(row.file);
+    std::string password = row.password;
+    ASSERT_EQ(dialog.RetrieveA3Certificate(file.data(), password.data()), row.count);
+    EXPECT_EQ(dialog.GetA3Count(), row.count);
+    EXPECT_EQ(dialog.IsA3(), row.count > 0);
+    crypto::EvpPkeyPtr key(dialog.TakeA3Key());
+    if (row.count == 0) {
+      EXPECT_EQ(dialog.GetOfferedList(), m_offered.get());
+      EXPECT_EQ(dialog.GetAuthorityList(), m_authorities.get());
+      EXPECT_EQ(key, nullptr);
+      continue;
+    }
+    ASSERT_NE(dialog.GetOfferedList(), m_offered.get());
+    ASSERT_EQ(sk_X509_num(dialog.GetOfferedList()), 1);
+    EXPECT_EQ(::X509_cmp(sk_X509_value(dialog.GetOfferedList(), 0), m_user.get()), 0);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(::EVP_PKEY_eq(key.get(), m_user.key.get()), 1);
+    if (row.authorities.empty()) {
+      EXPECT_EQ(dialog.GetAuthorityList(), m_authorities.get());
+    } else {
+      ASSERT_EQ(sk_X509_num(dialog.GetAuthorityList()), static_cast<int>(row.authorities.size()));
+      for (std::size_t i = 0; i < row.authorities.size(); ++i) {
+        EXPECT_EQ(::X509_cmp(sk_X509_value(dialog.GetAuthorityList(), static_cast<int>(i)), row.authorities[i]), 0) << i;
+      }
+    }
+  }
+  EXPECT_EQ(sk_X509_num(m_offered.get()), 1) << "the caller's lists are untouched";
+  EXPECT_EQ(sk_X509_num(m_authorities.get()), 1);
+  EXPECT_TRUE(m_app.Presenter().Boxes().empty());
+  EXPECT_TRUE(m_app.Presenter().Dialogs().empty());
+}
+
+TEST_F(A3Retrieval, TheA3ButtonReadsThroughTheImportFormAndListsTheFilesCertificate) {
+  vesktest::WritePkcs12(File("token.pfx"), m_user.key.get(), m_user.get(), {m_root.get()}, "pin");
+  std::vector<std::string> before, after;
+  m_app.Presenter().OperateDialog([&](TDialog& d) {
+    before = {List(d).GetString(0)};
+    EXPECT_TRUE(d.Click(VeskX509Select::kA3Id));
+    for (int i = 0; i < List(d).GetCount(); ++i) after.push_back(List(d).GetString(i));
+    EXPECT_TRUE(ShowEnabled(d));
+    d.Click(IDOK);
+  });
+  m_app.Presenter().OperateDialog([&](TDialog& d) {
+    EXPECT_EQ(d.GetTemplateId(), static_cast<unsigned>(VeskX509Select::kA3Template));
+    d.Type(22601, File("token.pfx"));
+    d.Type(22603, "pin");
+    d.Click(22604);
+  });
+  VeskX509Select dialog(nullptr, &m_security, VeskDate::Brazilian, m_offered.get(), m_authorities.get(), "Host");
+  EXPECT_EQ(dialog.ExecuteSel(), 0);
+  EXPECT_EQ(before, std::vector<std::string>{"other.example"});
+  EXPECT_EQ(after, std::vector<std::string>{"a3.user.example"});
+  EXPECT_TRUE(dialog.IsA3());
+  EXPECT_EQ(dialog.GetA3Count(), 2);
+  crypto::EvpPkeyPtr key(dialog.TakeA3Key());
+  EXPECT_NE(key, nullptr);
+  EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
+}
+
 }  // namespace
