@@ -155,14 +155,15 @@ int ClientChoice::Run() {
       m_data.clientCertError = VeskSSLComm::kCertNotExamined;
       break;
     }
-    // A rejected earlier choice is replaced (its certificate object first: it points to it).
-    m_tested.reset();
+    // A rejected earlier choice is replaced.
     ReleaseClientCertificate(m_data);
     X509* chosen = sk_X509_value(offered, chosenIndex);
     ::X509_up_ref(chosen);
     m_data.clientCert = chosen;
     STACK_OF(X509)* chain = fromFile && dialog.GetA3Count() > 1 ? dialog.GetAuthorityList() : m_data.caStack;
     done = Test(dialog, fromFile, chain);
+    // The certificate object verified against the dialog's lists: it goes before them.
+    m_tested.reset();
   }
   // The offered list goes with its certificates; the record holds its own reference to the chosen one.
   m_offered.reset();
@@ -266,7 +267,9 @@ int VeskSSLComm::ClientCertificateCallBack(SSL* ssl, X509** certificate, EVP_PKE
   // Asked again in the same connection: the same certificate, key and chain, without asking the user.
   if (data->clientCert || data->clientKey) {
     if (!data->clientCert || !data->clientKey) {
+      // Half a choice is none: nothing is handed over, and the code says so.
       ReleaseClientCertificate(*data);
+      data->clientCertError = kCertNotExamined;
       return kNoCertificate;
     }
     HandOver(*data, certificate, key);

@@ -225,6 +225,7 @@ TEST_F(ClientCertificates, AskedAgainTheSameCertificateAndKeyAreHandedOverWithou
   EXPECT_EQ(VeskSSLComm::ClientCertificateCallBack(ssl->GetConnection(), &cert, &key), -1);
   EXPECT_EQ(record.clientCert, nullptr);
   EXPECT_EQ(ssl->GetClientCertificate(), nullptr);
+  EXPECT_EQ(record.clientCertError, VeskSSLComm::kCertNotExamined);
 }
 
 TEST_F(ClientCertificates, CancellingTheChoiceSuspendsTheHandshakeWithoutACertificate) {
