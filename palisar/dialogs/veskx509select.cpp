@@ -1,9 +1,11 @@
 // The certificate selection dialog: set-up, the list of offered certificates and its commands.
 #include "palisar/dialogs/veskx509select.h"
 
+#include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskimportcert.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
+#include "palisar/x509/veskx509cert.h"
 #include "platform/window/tcontrol.h"
 
 namespace crypto = palisar::crypto;
@@ -48,6 +50,7 @@ VeskX509Select::VeskX509Select(TWindow* parent, VeskUseSecurity* security, VeskD
   SetCommandResponse(kListId, LBN_DBLCLK, [this] { EvLBNDblClk(); });
   SetCommandResponse(kListId, LBN_SELCHANGE, [this] { EvLBNSelChange(); });
   SetCommandResponse(kListId, LBN_SELCANCEL, [this] { EvLBNSelCancel(); });
+  SetCommandResponse(kShowId, BN_CLICKED, [this] { ShowCertificate(); });
   SetCommandResponse(kA3Id, BN_CLICKED, [this] { EvRetrieveA3Certificate(); });
 }
 
@@ -102,6 +105,17 @@ void VeskX509Select::EvLBNDblClk() { CmOk(); }
 void VeskX509Select::EvLBNSelChange() { m_showButton->EnableWindow(true); }
 
 void VeskX509Select::EvLBNSelCancel() { m_showButton->EnableWindow(false); }
+
+void VeskX509Select::ShowCertificate() {
+  const int index = m_list->GetSelIndex();
+  if (!m_offered || index < 0 || index >= sk_X509_num(m_offered)) return;
+  // Verified against the authority list the dialog was given (or the A3 file's), without revocation lists.
+  VeskX509Certificate certificate(this, sk_X509_value(m_offered, index), m_security, m_authorities, true, false,
+                                  false);
+  VeskCertificateDlg viewer(this, m_security, m_dateFormat, nullptr, nullptr, &certificate, TPoint(0, 0),
+                            VeskCertificateDlg::kTemplate);
+  viewer.Execute();
+}
 
 void VeskX509Select::EvRetrieveA3Certificate() {
   RetrieveA3Certificate(nullptr, nullptr);

@@ -80,6 +80,8 @@ class PALISAR_EXPORT VeskX509Select final : public VeskDialog {
   void EvLBNDblClk();
   void EvLBNSelChange();
   void EvLBNSelCancel();
+  // Opens the certificate viewer, modal, on the selected certificate.
+  void ShowCertificate();
   // Fills the list box from the offered list: false when there is nothing to offer.
   bool ShowCertList();
   // The A3 button: the A3 form of the import dialog, then the list anew.

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "palisar/crypto/opensslptr.h"
+#include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskx509select.h"
 #include "palisar/line/vesksecurityexception.h"
+#include "palisar/x509/veskx509cert.h"
 #include "platform/window/tcontrol.h"
 #include "tests/palisar/x509/x509fixture.h"
 #include "tests/support/headlessapp.h"
@@ -137,6 +139,38 @@ TEST_F(SelectDialog, ShowFollowsTheListSelection) {
   });
   VeskX509Select dialog(nullptr, &m_security, VeskDate::Brazilian, offered.get(), nullptr, nullptr);
   EXPECT_EQ(dialog.ExecuteSel(), -1);
+}
+
+TEST_F(SelectDialog, ShowOpensTheViewerOnTheSelectedCertificateVerifiedAgainstTheAuthorities) {
+  const Issued root = vesktest::MakeCert(vesktest::CaSpec("Select Root"));
+  const Issued a = vesktest::MakeCert(vesktest::LeafSpec("a.example"), &root);
+  const Issued b = vesktest::MakeCert(vesktest::LeafSpec("b.example"), &root);
+  auto offered = Offer({&a, &b});
+  auto authorities = Offer({&root});
+  std::string shown;
+  int status = -1;
+  m_app.Presenter().OperateDialog([](TDialog& d) {
+    d.SelectItem(VeskX509Select::kListId, 1);
+    EXPECT_TRUE(d.Click(VeskX509Select::kShowId));
+    EXPECT_FALSE(d.IsModalEnded()) << "back in the selection once the viewer closed";
+    d.Click(IDCANCEL);
+  });
+  m_app.Presenter().OperateDialog([&](TDialog& d) {
+    auto& viewer = dynamic_cast<VeskCertificateDlg&>(d);
+    ASSERT_NE(viewer.GetCertificate(), nullptr);
+    shown = viewer.GetCertificate()->getSubjectCN();
+    status = viewer.GetCertificate()->status;
+    EXPECT_NE(viewer.GetParentO(), nullptr);
+    d.Click(IDOK);
+  });
+  VeskX509Select dialog(nullptr, &m_security, VeskDate::Brazilian, offered.get(), authorities.get(), nullptr);
+  EXPECT_EQ(dialog.ExecuteSel(), -1);
+  EXPECT_EQ(shown, "b.example");
+  EXPECT_EQ(status, VeskX509Certificate::kStatusValid);
+  const auto dialogs = m_app.Presenter().Dialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].TemplateId, VeskCertificateDlg::kTemplate);
+  EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
 }
 
 TEST_F(SelectDialog, WithNothingOfferedOkKeepsTheDialogOpenAndShowIsOff) {
