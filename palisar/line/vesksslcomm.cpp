@@ -47,6 +47,9 @@ VerifyCertData::~VerifyCertData() {
   if (caStack) sk_X509_pop_free(caStack, ::X509_free);
   ::X509_free(peerCert);
   ::X509_free(clientCert);
+  // The client-certificate choice hands the library references of its own: these are the record's.
+  ::EVP_PKEY_free(clientKey);
+  if (clientChain) sk_X509_pop_free(clientChain, ::X509_free);
   ReleaseText(certFile, false);
   ReleaseText(password, true);
 }
@@ -82,7 +85,7 @@ VeskSSLComm::VeskSSLComm(int socket, VeskSSLMethod method, char* hostName, TWind
 
   m_errorState = MakeContext(method);
   if (m_context) {
-    // Client-certificate choice: ClientCertificateCallBack is registered on the context here.
+    ::SSL_CTX_set_client_cert_cb(m_context.get(), ClientCertificateCallBack);
     m_connection.reset(::SSL_new(m_context.get()));
     if (!m_connection) {
       m_errorState = kNoConnectionObject;

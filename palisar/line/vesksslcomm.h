@@ -17,8 +17,9 @@ class VeskUseSecurity;
 // Everything the handshake callbacks need and find out, one per connection. The
 // connection owns it and registers it as the SSL object's application data
 // (index 0), from where the static callbacks fetch it. Owned pointers are
-// released by the destructor; clientKey and clientChain are handed to the library
-// by the client-certificate choice and are released by whoever holds them there.
+// released by the destructor. The client-certificate choice hands the library
+// references of its own, so the record's clientCert, clientKey and clientChain
+// (with its certificates) stay valid, and are the record's to release.
 struct PALISAR_EXPORT VerifyCertData {
   static constexpr int kHostNameSize = 256;
 
@@ -48,10 +49,10 @@ struct PALISAR_EXPORT VerifyCertData {
   bool otherOk = true;
   bool firstCall = true;
   X509* clientCert = nullptr;  // owned
-  EVP_PKEY* clientKey = nullptr;
+  EVP_PKEY* clientKey = nullptr;  // owned
   char* certFile = nullptr;  // owned
   char* password = nullptr;  // owned; wiped when released
-  STACK_OF(X509)* clientChain = nullptr;
+  STACK_OF(X509)* clientChain = nullptr;  // owned with its certificates
   std::int16_t clientCertError = 1;
 };
 

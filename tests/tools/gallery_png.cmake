@@ -1,7 +1,7 @@
 # Saves screenshots of the input dialog, the progress box, the download window, the import dialogs,
-# the certificate viewer and a status bar with the gallery tool, and checks that an unknown template
-# is refused.
-foreach(id 21401 21402 21601 23100 22600 22605 22700 22251 statusbar)
+# the certificate viewer, the certificate selection and a status bar with the gallery tool, and
+# checks that an unknown template is refused.
+foreach(id 21401 21402 21601 23100 22600 22605 22700 22251 22480 statusbar)
   set(png ${WORKDIR}/gallery_${id}.png)
   file(REMOVE ${png})
   if(id STREQUAL "statusbar")

@@ -365,9 +365,15 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
     case TControlKind::ListBox: {
       auto* l = static_cast<QListWidget*>(w);
       auto& list = static_cast<TListBox&>(c);
-      l->clear();
-      for (int i = 0; i < list.GetCount(); ++i) l->addItem(ToQt(list.GetString(i)));
-      l->setCurrentRow(list.GetSelIndex());
+      // Rebuilt only when the entries changed: a rebuild forgets the entry a person is
+      // pressing, so the double click that follows a click on a new entry would be lost.
+      bool same = l->count() == list.GetCount();
+      for (int i = 0; same && i < list.GetCount(); ++i) same = l->item(i)->text() == ToQt(list.GetString(i));
+      if (!same) {
+        l->clear();
+        for (int i = 0; i < list.GetCount(); ++i) l->addItem(ToQt(list.GetString(i)));
+      }
+      if (l->currentRow() != list.GetSelIndex()) l->setCurrentRow(list.GetSelIndex());
       break;
     }
     case TControlKind::Gauge: {
