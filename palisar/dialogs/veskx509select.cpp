@@ -123,7 +123,8 @@ void VeskX509Select::EvRetrieveA3Certificate() {
 }
 
 int VeskX509Select::RetrieveA3Certificate(char* fileName, char* password) {
-  VeskImportCertificates import(this, m_security, m_dateFormat, kA3Template, nullptr, TPoint(0, 0));
+  VeskImportCertificates import(this, m_security, m_dateFormat, VeskImportCertificates::kA3Template, nullptr,
+                                TPoint(0, 0));
   if (fileName && password) {
     import.SetFile(fileName);
     import.SetPassword(password);

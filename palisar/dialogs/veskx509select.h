@@ -21,9 +21,9 @@ class VeskUseSecurity;
 // key in a password-protected PKCS#12 file on removable media.
 //
 // The offered and authority lists given at construction stay the caller's. An A3
-// retrieval replaces both with lists of copies that belong to the dialog (the
-// offered list then holds the file's first certificate, the authority list the
-// file's further ones when there are any); they live until the dialog is destroyed.
+// retrieval replaces the offered list by a list holding a copy of the file's first
+// certificate and, when the file holds more, the authority list by copies of the
+// others; those lists belong to the dialog and live until it is destroyed.
 // The file's private key is kept for the caller to take (TakeA3Key).
 class PALISAR_EXPORT VeskX509Select final : public VeskDialog {
  public:
@@ -32,7 +32,6 @@ class PALISAR_EXPORT VeskX509Select final : public VeskDialog {
   static constexpr int kTitleTextId = 22482;
   static constexpr int kShowId = 22484;
   static constexpr int kA3Id = 22485;
-  static constexpr int kA3Template = 22605;
   // The longest list entry, in characters.
   static constexpr int kMaxEntryLength = 511;
 

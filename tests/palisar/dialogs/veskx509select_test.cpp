@@ -6,6 +6,7 @@
 
 #include "palisar/crypto/opensslptr.h"
 #include "palisar/dialogs/veskcertdlg.h"
+#include "palisar/dialogs/veskimportcert.h"
 #include "palisar/dialogs/veskx509select.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/x509/veskx509cert.h"
@@ -271,10 +272,10 @@ TEST_F(A3Retrieval, TheA3ButtonReadsThroughTheImportFormAndListsTheFilesCertific
     d.Click(IDOK);
   });
   m_app.Presenter().OperateDialog([&](TDialog& d) {
-    EXPECT_EQ(d.GetTemplateId(), static_cast<unsigned>(VeskX509Select::kA3Template));
-    d.Type(22601, File("token.pfx"));
-    d.Type(22603, "pin");
-    d.Click(22604);
+    EXPECT_EQ(d.GetTemplateId(), static_cast<unsigned>(VeskImportCertificates::kA3Template));
+    d.Type(VeskImportCertificates::kFileNameEdit, File("token.pfx"));
+    d.Type(VeskImportCertificates::kPasswordEdit, "pin");
+    d.Click(VeskImportCertificates::kImportButton);
   });
   VeskX509Select dialog(nullptr, &m_security, VeskDate::Brazilian, m_offered.get(), m_authorities.get(), "Host");
   EXPECT_EQ(dialog.ExecuteSel(), 0);
