@@ -36,11 +36,13 @@ void HandOver(const VerifyCertData& data, X509** certificate, EVP_PKEY** key) {
   *key = data.clientKey;
 }
 
-// Adds the certificates of chain from index first on to the context's extra chain,
-// each as a reference of the context's own, skipping those it holds already.
-void AddExtraChain(SSL_CTX* context, STACK_OF(X509)* chain, int first) {
+// Adds the certificates of chain to the context's extra chain, each as a reference
+// of the context's own, skipping those it holds already: the context lives as long
+// as the connection, so a second request finds the chain there and must not send
+// it twice.
+void AddExtraChain(SSL_CTX* context, STACK_OF(X509)* chain) {
   if (!context || !chain) return;
-  for (int i = first; i < sk_X509_num(chain); ++i) {
+  for (int i = 0; i < sk_X509_num(chain); ++i) {
     X509* cert = sk_X509_value(chain, i);
     STACK_OF(X509)* held = nullptr;
     ::SSL_CTX_get_extra_chain_certs_only(context, &held);
@@ -192,7 +194,7 @@ bool ClientChoice::Test(VeskX509Select& dialog, bool fromFile, STACK_OF(X509)* c
       // The chain sent after the certificate: the file's own, or the verified path without its leaf.
       if (m_data.clientChain) sk_X509_pop_free(m_data.clientChain, ::X509_free);
       m_data.clientChain = fromFile ? ChainReferences(chain, 0) : ChainReferences(m_tested->getCertX509Chain(), 1);
-      AddExtraChain(::SSL_get_SSL_CTX(m_ssl), m_data.clientChain, 0);
+      AddExtraChain(::SSL_get_SSL_CTX(m_ssl), m_data.clientChain);
       return true;
     }
     if (IsRevocationListProblem(status)) {
@@ -273,7 +275,7 @@ int VeskSSLComm::ClientCertificateCallBack(SSL* ssl, X509** certificate, EVP_PKE
       return kNoCertificate;
     }
     HandOver(*data, certificate, key);
-    AddExtraChain(::SSL_get_SSL_CTX(ssl), data->clientChain, 0);
+    AddExtraChain(::SSL_get_SSL_CTX(ssl), data->clientChain);
     return kHandedOver;
   }
 
