@@ -323,6 +323,7 @@ TEST_F(ClientCertificates, AMissingRevocationListIsDownloadedAtMostTwice) {
 
   const vesktest::CrlPtr fresh = vesktest::MakeCrl(m_issuing, -60, 3600);
   const vesktest::CrlPtr early = vesktest::MakeCrl(m_issuing, 3600, 7200);  // not valid yet
+  const vesktest::CrlPtr stale = vesktest::MakeCrl(m_issuing, -7200, -3600);  // past its next update
   struct Row {
     const char* what;
     X509_CRL* served;  // null: the server has no list
@@ -332,6 +333,7 @@ TEST_F(ClientCertificates, AMissingRevocationListIsDownloadedAtMostTwice) {
   };
   const Row rows[] = {
       {"a fresh list is fetched and used", fresh.get(), 1, true, {}},
+      {"a list fetched just now counts even when it is out of date", stale.get(), 1, true, {}},
       {"the list cannot be had", nullptr, 1, false, {description, "22003"}},
       {"the list fetched twice is still unusable", early.get(), 2, false, {description, "22011"}},
   };
