@@ -1,11 +1,9 @@
 // The client certificate asked for by openssl s_server: the user's choice, rejections, keys and chains.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <thread>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,9 +14,9 @@
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/store/veskx509util.h"
 #include "platform/window/tcontrol.h"
-#include "quenor/download/veskdownloadfile.h"
 #include "quenor/ui/veskinputdialog.h"
 #include "tests/palisar/line/sslfixture.h"
+#include "tests/support/downloadoperator.h"
 #include "tests/support/localhttpserver.h"
 
 namespace {
@@ -352,18 +350,7 @@ TEST_F(ClientCertificates, AMissingRevocationListIsDownloadedAtMostTwice) {
                                              const_cast<char*>("localhost"), &m_window, &m_security,
                                              VeskDate::Brazilian, false, true, false);
     Choose(0);
-    for (int i = 0; i < row.windows; ++i) {
-      // The user of each download window waits for its end and closes one left open to show a failure.
-      m_app.Presenter().OperateDialog([this](TDialog& d) {
-        auto& window = dynamic_cast<VeskDownloadFile&>(d);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!d.IsModalEnded() && window.Result == 0 && std::chrono::steady_clock::now() < deadline) {
-          m_app.App().PumpWaitingMessages();
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (!d.IsModalEnded()) d.Close();
-      });
-    }
+    vesktest::OperateDownloadWindows(m_app, row.windows);
     if (row.connected) {
       AnswerPassword(true);
     } else {
