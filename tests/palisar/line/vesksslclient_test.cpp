@@ -78,9 +78,11 @@ class ClientCertificates : public vesktest::SslFixture {
     return peer;
   }
 
+  // The server's certificate is checked too, as a host would have it: both choices
+  // happen in the one handshake.
   std::unique_ptr<VeskSSLComm> MakeComm(const VeskCommLine& line, bool unattended) {
     return std::make_unique<VeskSSLComm>(line.GetHandle(), VeskSSLComm::MethodSSLv23, const_cast<char*>("localhost"),
-                                         &m_window, &m_security, VeskDate::Brazilian, false, false, unattended);
+                                         &m_window, &m_security, VeskDate::Brazilian, true, false, unattended);
   }
 
   // The user at the selection dialog: checks what it offers and picks index (-1: Cancel).
@@ -170,6 +172,7 @@ TEST_F(ClientCertificates, RejectedChoicesAreToldThenAUsableOneCompletesTheHands
     EXPECT_EQ(m_notes, row.notes);
     EXPECT_EQ(BoxTexts(), row.boxes);
     EXPECT_EQ(ssl->GetClientCertError(), row.clientCertError);
+    EXPECT_EQ(ssl->GetServerCertError(), 0) << "the server's certificate passed its own checks";
     EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
 
     // The record keeps the certificate, its key, and the chain without the leaf.
