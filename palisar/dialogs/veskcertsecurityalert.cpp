@@ -1,9 +1,11 @@
 // The security alert's lines, pictures and its Show Certificate button.
 #include "palisar/dialogs/veskcertsecurityalert.h"
 
+#include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/resources/palisarmodule.h"
+#include "palisar/x509/veskx509cert.h"
 #include "platform/window/tcontrol.h"
 #include "quenor/base/veskmsgs.h"
 
@@ -93,4 +95,10 @@ int VeskCertSecurityAlert::ShownStatus() const {
 
 void VeskCertSecurityAlert::CmShowCertificate() {
   if (!m_certificate) return;
+  // Not verified again here: the verdict the handshake reached is what the user weighs.
+  VeskX509Certificate shown(this, m_certificate, m_security, m_authorities, false, false, false);
+  shown.status = ShownStatus();
+  VeskCertificateDlg viewer(this, m_security, m_dateFormat, nullptr, nullptr, &shown, TPoint(0, 0),
+                            VeskCertificateDlg::kTemplate);
+  viewer.Execute();
 }

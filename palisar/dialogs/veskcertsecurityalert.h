@@ -69,12 +69,11 @@ class PALISAR_EXPORT VeskCertSecurityAlert final : public VeskDialog {
   // with a certificate.
   void SetupWindow() override;
 
-  // The status the certificate viewer shows for the certificate: "not verified",
-  // unless issuer and dates are fine, when a wrong subject (51), else the other
-  // problem's code, is what the user should see.
-  int ShownStatus() const;
-
  private:
+  // The status the certificate viewer is given: "not verified" (the viewer's own
+  // verdict), unless issuer and dates are fine, when a wrong subject (51), else the
+  // other problem's code, is what the user should see.
+  int ShownStatus() const;
   void CmShowCertificate();
   // Loads text id into at most size characters.
   std::string Text(int id, int size);

@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskcertsecurityalert.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
 #include "platform/window/tapplication.h"
 #include "platform/window/tcontrol.h"
 #include "tests/support/headlessapp.h"
+#include "palisar/x509/veskx509cert.h"
 #include "tests/support/testpki.h"
 
 namespace {
@@ -85,21 +87,41 @@ TEST_F(SecurityAlert, ShowCertificateNeedsACertificate) {
   alert.Destroy(A::kCancel);
 }
 
-// The viewer shows "not verified" unless issuer and dates are fine; then a wrong
-// subject, else the other problem.
-TEST_F(SecurityAlert, StatusForTheViewer) {
+// Show Certificate opens the viewer on the server's certificate with the verdict the
+// user weighs: a wrong subject, else the other problem, when issuer and dates are
+// fine; otherwise the viewer's own verdict. The alert stays open.
+TEST_F(SecurityAlert, ShowCertificateOpensTheViewerWithTheHandshakesVerdict) {
   const struct {
     Verdicts v;
-    int status;
+    int status;  // -1: the viewer's own
   } rows[] = {
-      {{true, true, true, true, 0}, 52},   {{false, true, false, false, 27}, 52}, {{true, false, false, false, 27}, 52},
-      {{true, true, false, false, 27}, 51}, {{true, true, true, false, 23}, 23},
+      {{true, true, false, false, 27}, 51},
+      {{true, true, true, false, 23}, 23},
+      {{false, true, false, false, 27}, -1},
+      {{true, false, true, false, 23}, -1},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.v.trust << row.v.date << row.v.name << row.v.other);
+    m_app.Presenter().ClearRecords();
     A alert(nullptr, &m_security, VeskDate::Brazilian, m_cert.get(), nullptr, row.v.trust, row.v.date, row.v.name,
             row.v.other, row.v.otherError);
-    EXPECT_EQ(alert.ShownStatus(), row.status)
-        << row.v.trust << row.v.date << row.v.name << row.v.other << " " << row.v.otherError;
+    ASSERT_TRUE(alert.Create());
+    X509* shown = nullptr;
+    int status = -2;
+    m_app.Presenter().OperateDialog([&](TDialog& d) {
+      auto& viewer = dynamic_cast<VeskCertificateDlg&>(d);
+      shown = viewer.GetCertificate()->getX509();
+      status = viewer.GetCertificate()->status;
+      d.Close();
+    });
+    EXPECT_TRUE(alert.Click(A::kShowCertificate));
+    const auto dialogs = m_app.Presenter().Dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].TemplateId, VeskCertificateDlg::kTemplate);
+    EXPECT_EQ(shown, m_cert.get());
+    if (row.status >= 0) EXPECT_EQ(status, row.status);
+    EXPECT_TRUE(alert.IsCreated()) << "the alert stays open";
+    alert.Destroy(A::kCancel);
   }
 }
 
