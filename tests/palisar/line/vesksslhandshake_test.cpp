@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskcertsecurityalert.h"
+#include "palisar/x509/veskx509cert.h"
 #include "palisar/line/vesksslcomm.h"
 #include "tests/palisar/line/sslfixture.h"
 
@@ -88,6 +90,14 @@ TEST_F(VerifiedHandshake, TheChecksAndTheUserDecideWhetherTheHandshakeGoesOn) {
       int count = sizeof text - 1;
       EXPECT_EQ(ssl->Write(text, count), 0);
       EXPECT_TRUE(peer.WaitForOutput("through the checks"));
+      // The viewer on the connection shows the verdict the handshake reached.
+      int shown = -1;
+      m_app.Presenter().OperateDialog([&shown](TDialog& d) {
+        shown = dynamic_cast<VeskCertificateDlg&>(d).GetCertificate()->status;
+        d.Close();
+      });
+      ssl->ShowCertificate(nullptr);
+      EXPECT_EQ(shown, row.peerStatus);
     } else {
       EXPECT_EQ(ssl->GetErrorState(), SSL_ERROR_SSL);
       EXPECT_NE(ssl->GetLibraryError(), 0u) << "the library's verification failure is kept";
