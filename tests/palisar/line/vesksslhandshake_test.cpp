@@ -105,4 +105,31 @@ TEST_F(VerifiedHandshake, TheChecksAndTheUserDecideWhetherTheHandshakeGoesOn) {
   }
 }
 
+// The line's SSL start reports what the checks decided.
+TEST_F(VerifiedHandshake, TheLinesSslStartFailsWhenTheChecksRefuse) {
+  const struct {
+    const char* name;
+    long notAfter;
+    int result;
+    int serverCertError;
+  } rows[] = {
+      {"valid", 86400, VeskCommLine::kSSLDone, 0},
+      {"expired, unattended", -60, VeskCommLine::kSSLFailed, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Issued served = ServerCert(row.notAfter);
+    TlsPeer peer(served.get(), served.key.get(), {});
+    ASSERT_TRUE(peer.Running());
+    auto line = ConnectLine(peer, "localhost");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->SSLLineConnect(VeskSSLComm::MethodSSLv23, true, false, true, nullptr, nullptr), row.result);
+    EXPECT_EQ(line->GetServerCertificateError(), row.serverCertError);
+    bool hasError = false;
+    line->GetSSLErrors(hasError);
+    EXPECT_EQ(hasError, row.result == VeskCommLine::kSSLFailed);
+  }
+  EXPECT_TRUE(m_app.Presenter().Dialogs().empty());
+}
+
 }  // namespace
