@@ -83,14 +83,12 @@ void VeskCertSecurityAlert::SetupWindow() {
 }
 
 int VeskCertSecurityAlert::ShownStatus() const {
-  constexpr int kNotVerified = 52;
-  constexpr int kNameMismatch = 51;
   // A wrong subject or another problem is what matters only when the issuer and the
   // dates are fine; otherwise the viewer's own "not verified" stands.
-  if (!m_trustOk || !m_dateOk) return kNotVerified;
-  if (!m_nameOk) return kNameMismatch;
+  if (!m_trustOk || !m_dateOk) return VeskX509Certificate::kStatusNotVerified;
+  if (!m_nameOk) return VeskX509Certificate::kStatusNameMismatch;
   if (!m_otherOk) return m_otherError;
-  return kNotVerified;
+  return VeskX509Certificate::kStatusNotVerified;
 }
 
 void VeskCertSecurityAlert::CmShowCertificate() {

@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "palisar/crypto/opensslptr.h"
 #include "palisar/crypto/x509glue.h"
 #include "palisar/dialogs/veskcertsecurityalert.h"
 #include "palisar/line/vesksslcomm.h"
@@ -34,8 +33,6 @@ constexpr int kIssuerNotLocal = 20;
 constexpr int kLeafSignature = 21;
 constexpr int kUntrusted = 27;
 constexpr int kApplicationError = 50;
-// The system's own status for a common name without the host in it.
-constexpr int kNameMismatch = 51;
 
 // The record sits here in the store context, as in the connection's extra data.
 constexpr int kRecordIndex = 0;
@@ -110,7 +107,7 @@ void Sort(VerifyCertData& data, int error) {
 int AcceptedStatus(const VerifyCertData& data) {
   if (!data.trustOk) return data.trustError;
   if (!data.dateOk) return data.dateError;
-  if (!data.nameOk) return kNameMismatch;
+  if (!data.nameOk) return VeskX509Certificate::kStatusNameMismatch;
   return data.otherError;
 }
 
