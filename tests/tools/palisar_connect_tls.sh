@@ -50,6 +50,25 @@ if timeout 60 "$palisar" connect 127.0.0.1 "$port" --tls 132 < /dev/null 2> "$wo
 fi
 grep -q "SSL protocol error" "$work/err"
 
+# Server verification, unattended, against the certificate database of an
+# application directory: refused without the authority, accepted with it.
+app="$work/app"
+mkdir -p "$app/security/certificates/trustedCAs"
+echo "== verify, untrusted"
+if VESK_APP_DIR="$app" timeout 60 "$palisar" connect localhost "$port" --tls 117 --verify --unattended \
+     < /dev/null 2> "$work/err"; then
+  cat "$work/err"; echo "an untrusted server was accepted" >&2; exit 1
+fi
+cat "$work/err"
+grep -Eq "server certificate problem [2-8]," "$work/err"
+echo "== verify, trusted"
+cp "$work/cert.pem" "$app/security/certificates/trustedCAs/X509CertDB.mep"
+VESK_APP_DIR="$app" timeout 60 "$palisar" connect localhost "$port" --tls 117 --verify --unattended \
+  < "$work/in" > "$work/out" 2> "$work/err"
+cat "$work/err"
+cmp "$work/want" "$work/out"
+grep -q 'status 0, problem code 0' "$work/err"
+
 # TLS 1.0 only when asked for, against a host that offers nothing newer.
 start_server old -tls1 -cipher DEFAULT@SECLEVEL=0
 echo "== TLS 1.0"

@@ -45,6 +45,10 @@ int ReportSSL(VeskCommLine& line, const char* what, int result) {
   const std::string text = line.GetSSLErrors(hasError);
   std::fprintf(stderr, "palisar: %s: SSL failure (%d)%s%s\n", what, result, hasError ? ": " : "",
                Cp1252ToUtf8(text).c_str());
+  if (line.GetSSLComm()) {
+    std::fprintf(stderr, "palisar: server certificate problem %u, client certificate problem %u\n",
+                 line.GetServerCertificateError(), line.GetClientCertificateError());
+  }
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "palisar/crypto/sslerrors.h"
+#include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/x509/veskx509cert.h"
 #include "palisar/x509/veskx509oid.h"
@@ -303,6 +304,25 @@ TEST_F(SslLine, CertificateTexts) {
   EXPECT_TRUE(line->UpdateCertVerifyOptions(true, true));
   EXPECT_TRUE(line->GetSSLComm()->GetVerifyData()->verifyServer);
   EXPECT_TRUE(line->GetSSLComm()->GetVerifyData()->checkCRL);
+}
+
+TEST_F(SslLine, ShowSSLCertificateOpensTheViewerOnTheServersCertificate) {
+  auto peer = StartPeer();
+  ASSERT_TRUE(peer->Running());
+  auto line = Established(*peer);
+  ASSERT_TRUE(line);
+  std::string subject;
+  m_app.Presenter().OperateDialog([&](TDialog& d) {
+    subject = dynamic_cast<VeskCertificateDlg&>(d).GetCertificate()->getSubjectCN();
+    d.Click(IDOK);
+  });
+  EXPECT_TRUE(line->ShowSSLCertificate(const_cast<char*>("Host certificate")));
+  const auto dialogs = m_app.Presenter().Dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].TemplateId, 22251u);
+  EXPECT_EQ(dialogs[0].Caption, "Host certificate");
+  EXPECT_EQ(subject, "localhost");
+  EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
 }
 
 // The certificate object built from a connection: the peer's certificate, verified on request.
