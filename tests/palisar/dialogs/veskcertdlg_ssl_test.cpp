@@ -1,10 +1,11 @@
-// The certificate viewer on a live SSL connection to openssl s_server, and the connection's certificate display.
+// The certificate viewer on a live SSL connection to openssl s_server, and the connection's and the line's certificate display.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "palisar/dialogs/veskcertdlg.h"
+#include "palisar/dialogs/veskcertsecurityalert.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/x509/veskx509cert.h"
 #include "platform/window/ttreewindow.h"
@@ -98,6 +99,35 @@ TEST_F(ViewerOnConnection, ShowCertificateOpensTheViewerWithTheHandshakesVerdict
   ASSERT_TRUE(early);
   early->ShowCertificate(const_cast<char*>("none"));
   EXPECT_EQ(m_app.Presenter().Dialogs().size(), 2u);
+  EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
+}
+
+TEST_F(ViewerOnConnection, TheLineShowsTheVerdictTheUserAcceptedDuringTheHandshake) {
+  auto peer = StartPeer();
+  ASSERT_TRUE(peer->Running());
+  // Reached by address: the certificate names localhost, so the names do not match.
+  auto line = ConnectLine(*peer, "127.0.0.1");
+  ASSERT_TRUE(line);
+  EXPECT_FALSE(line->ShowSSLCertificate(const_cast<char*>("Line certificate")));
+  m_app.Presenter().OperateDialog([](TDialog& alert) {
+    EXPECT_EQ(alert.GetTemplateId(), static_cast<unsigned>(VeskCertSecurityAlert::kTemplate));
+    alert.Click(VeskCertSecurityAlert::kContinue);
+  });
+  ASSERT_EQ(line->SSLLineConnect(VeskSSLComm::MethodSSLv23, true, false, false, nullptr, nullptr), -7000);
+
+  m_app.Presenter().OperateDialog([this](TDialog& d) {
+    auto& viewer = dynamic_cast<Dlg&>(d);
+    EXPECT_EQ(viewer.GetCaption(), "Line certificate");
+    EXPECT_EQ(viewer.GetParentO(), &m_window);
+    EXPECT_EQ(viewer.GetCertificate()->getSubjectCN(), "localhost");
+    EXPECT_EQ(d.GetControl(Dlg::kStatusText)->GetCaption(), "    Common name mismatch");
+    d.Click(IDOK);
+  });
+  EXPECT_TRUE(line->ShowSSLCertificate(const_cast<char*>("Line certificate")));
+  const auto dialogs = m_app.Presenter().Dialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].TemplateId, static_cast<unsigned>(Dlg::kTemplate));
+  EXPECT_EQ(dialogs[1].Answer, IDOK);
   EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
 }
 
