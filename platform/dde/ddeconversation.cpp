@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -125,7 +127,16 @@ HDDEDATA Deliver(DWORD instance, UINT type, UINT format, std::uint32_t conv,
   const PFNCALLBACK callback = inst->callback;
   HSZ hsz1 = text1 ? detail::NewString(*text1) : nullptr;
   HSZ hsz2 = text2 ? detail::NewString(*text2) : nullptr;
-  HDDEDATA result = callback(type, format, HandleOf(conv), hsz1, hsz2, data, data1, data2);
+  HDDEDATA result = nullptr;
+  // An exception must not unwind through the bus library's dispatch, which is not
+  // built for it: the transaction counts as not processed, and the reason is told.
+  try {
+    result = callback(type, format, HandleOf(conv), hsz1, hsz2, data, data1, data2);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "DDE callback failed on transaction 0x%X: %s\n", type, e.what());
+  } catch (...) {
+    std::fprintf(stderr, "DDE callback failed on transaction 0x%X\n", type);
+  }
   if (hsz1) DdeFreeStringHandle(instance, hsz1);
   if (hsz2) DdeFreeStringHandle(instance, hsz2);
   return result;

@@ -56,6 +56,8 @@ bool VeskDdeClient::SendCommand(unsigned char* command, unsigned long size) {
 }
 
 bool VeskDdeClient::SendData(HSZ item, HDDEDATA data) {
+  // The handle was handed over to be sent; without a conversation it would be lost.
+  if (!conversation) DdeFreeDataHandle(data);
   return Transact(reinterpret_cast<unsigned char*>(data), kDataHandleSize, item, XTYP_POKE) != nullptr;
 }
 

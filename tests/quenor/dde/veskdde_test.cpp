@@ -65,6 +65,7 @@ class TestServer final : public VeskDdeServer {
     return Ack();
   }
   HDDEDATA ExecuteCommand(HDDEDATA command) override {
+    if (failCommands) throw VeskDdeError("command failed");
     commands.push_back(Read(command));
     return Ack();
   }
@@ -79,6 +80,7 @@ class TestServer final : public VeskDdeServer {
   std::vector<std::string> commands;
   int stops = 0;
   int disconnects = 0;
+  bool failCommands = false;
 };
 
 // A host's client that keeps what its advise loops deliver.
@@ -222,12 +224,13 @@ TEST_F(VeskDdeTest, ErrorsAndRefusals) {
   TestClient client(m_service.c_str(), "Session");
   unsigned char command[] = "x";
   Str item("Value");
+  HDDEDATA handedOver = VeskDde::MakeData(command, 1, item);
   struct Case {
     const char* name;
     std::function<void()> call;
   } withoutConversation[] = {
       {"SendCommand", [&] { client.SendCommand(command, 1); }},
-      {"SendData", [&] { client.SendData(item, nullptr); }},
+      {"SendData", [&] { client.SendData(item, handedOver); }},
       {"RequestData", [&] { client.RequestData(item); }},
       {"StartAdvise", [&] { client.StartAdvise(item); }},
   };
@@ -239,6 +242,7 @@ TEST_F(VeskDdeTest, ErrorsAndRefusals) {
       EXPECT_STREQ(e.what(), "No conversation is active") << c.name;
     }
   }
+  EXPECT_EQ(VeskDde::GetDataLength(handedOver), 0u) << "the handed-over data is not kept";
   EXPECT_FALSE(client.StopAdvise(item));  // no conversation, no exception
 
   ASSERT_TRUE(client.Connect());
@@ -252,6 +256,12 @@ TEST_F(VeskDdeTest, ErrorsAndRefusals) {
   EXPECT_TRUE(got);
   EXPECT_EQ(client.lastError, 0u);
   DdeFreeDataHandle(got);
+  // A server that fails with an exception answers "not processed" and goes on serving.
+  server.failCommands = true;
+  EXPECT_FALSE(client.SendCommand(command, 1));
+  EXPECT_EQ(client.lastError, DMLERR_NOTPROCESSED);
+  server.failCommands = false;
+  EXPECT_TRUE(client.SendCommand(command, 1));
 
   // The server ends the conversations: the client hears of it and refuses to go on.
   for (auto it = VeskDde::conversations.rbegin(); it != VeskDde::conversations.rend(); ++it)
