@@ -66,7 +66,7 @@ void Row(std::vector<TControlTemplate>& out, double startUnits, int row, std::in
 void CommonKeys(std::vector<TControlTemplate>& k) {
   Row(k, 0, 0, {{27, "Esc"}, {0, nullptr}, {112, "F1"}, {113, "F2"}, {114, "F3"}, {115, "F4"}, {0, nullptr, 2},
                 {116, "F5"}, {117, "F6"}, {118, "F7"}, {119, "F8"}, {0, nullptr, 2}, {120, "F9"}, {121, "F10"},
-                {122, "F11"}, {123, "F12"}, {0, nullptr, 1}, {44, "PrtSc"}, {145, "Scroll"}, {19, "Break"}});
+                {122, "F11"}, {123, "F12"}, {0, nullptr, 1}, {44, "PrtSc"}, {145, "ScrLk"}, {19, "Brk"}});
   Row(k, 15.25, 1, {{45, "Ins"}, {36, "Home"}, {33, "PgUp"}, {0, nullptr, 1}, {144, "Num"}, {111, "/"}, {106, "*"},
                     {109, "-"}});
   Row(k, 15.25, 2, {{46, "Del"}, {35, "End"}, {34, "PgDn"}, {0, nullptr, 1}, {103, "7"}, {104, "8"}, {105, "9"},
@@ -129,6 +129,8 @@ std::vector<TControlTemplate> BrazilianKeys() {
   return k;
 }
 
+// The 101-key board has neither the backslash key beside the left Shift nor the "/"
+// key beside the right one.
 std::vector<TControlTemplate> USKeys() {
   std::vector<TControlTemplate> k;
   CommonKeys(k);
@@ -139,7 +141,7 @@ std::vector<TControlTemplate> USKeys() {
   Row(k, 0, 3, {{20, "Caps", 7}, {65, "A"}, {83, "S"}, {68, "D"}, {70, "F"}, {71, "G"}, {72, "H"}, {74, "J"},
                 {75, "K"}, {76, "L"}, {186, ";"}, {222, "'"}, {13, "Enter", 9}});
   Row(k, 0, 4, {{16, "Shift", 9}, {90, "Z"}, {88, "X"}, {67, "C"}, {86, "V"}, {66, "B"}, {78, "N"}, {77, "M"},
-                {188, ","}, {190, "."}, {191, "/"}, {226, "\\"}, {0, "Shift", 7}});
+                {188, ","}, {190, "."}, {191, "/"}, {0, "Shift", 11}});
   Row(k, 0, 5, {{17, "Ctrl", 6}, {254, "Win", 5}, {18, "Alt", 5}, {32, "Space", 22}, {251, "AltGr", 5},
                 {253, "Win", 5}, {252, "Menu", 5}, {0, "Ctrl", 7}});
   Panel(k);
@@ -205,12 +207,14 @@ const PadKey kFieldKeys[] = {{30007, "CLEAR"}, {30009, "Erase EOF"}, {30010, "Er
                              {30016, "Next FIELD"}, {30017, "Prev FIELD"}};
 constexpr int kReset = 30021, kEnter = 30046, kFirstPF = 30022, kFirstPA = 30018;
 
-// Lays keys out left to right across width, from x0.
+// Lays keys out left to right across width, each as wide as its text asks for.
 void PadRow(std::vector<TControlTemplate>& out, const std::vector<PadKey>& keys, short y, short h, short width) {
-  const int n = static_cast<int>(keys.size());
-  for (int i = 0; i < n; ++i) {
-    const short x = static_cast<short>(i * width / n);
-    const short w = static_cast<short>((i + 1) * width / n - x);
+  std::vector<int> edges{0};
+  for (const PadKey& key : keys) edges.push_back(edges.back() + static_cast<int>(std::string(key.text).size()) + 3);
+  const int total = edges.back();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const short x = static_cast<short>(edges[i] * width / total);
+    const short w = static_cast<short>(edges[i + 1] * width / total - x);
     out.push_back({K::PushButton, keys[i].id, keys[i].text, x, y, w, h, 0});
   }
 }

@@ -1,7 +1,7 @@
 # Saves screenshots of the input dialog, the progress box, the download window, the import dialogs,
-# the certificate viewer, the certificate selection and a status bar with the gallery tool, and
+# the certificate viewer, the certificate selection, the keyboard mappers and key pads and a status bar with the gallery tool, and
 # checks that an unknown template is refused.
-foreach(id 21401 21402 21601 23100 22600 22605 22700 22251 22480 statusbar)
+foreach(id 21401 21402 21601 23100 22600 22605 22700 22251 22480 21901 21902 21951 21952 30001 30002 30003 statusbar)
   set(png ${WORKDIR}/gallery_${id}.png)
   file(REMOVE ${png})
   if(id STREQUAL "statusbar")

@@ -20,6 +20,9 @@
 #include "platform/window/tdialog.h"
 #include "platform/window/tlistwindow.h"
 #include "platform/window/ttreewindow.h"
+#include "quenor/keyboard/veskkeydialog.h"
+#include "quenor/keyboard/veskkeypad.h"
+#include "quenor/keyboard/veskkeyselect.h"
 #include "quenor/ui/veskgadgets.h"
 #include "quenor/ui/veskinputdialog.h"
 #include "quenor/ui/veskprogressbar.h"
@@ -100,6 +103,23 @@ VeskUseSecurity& Security() {
   return security;
 }
 
+// A key table for the mapper: Escape as the defaults have it, and one key of each
+// other kind of assignment.
+std::vector<Key>& SampleKeys() {
+  static std::vector<Key> keys = [] {
+    std::vector<Key> made(256);
+    for (Key& key : made)
+      for (int s = 0; s < kKeyStates; ++s) key.Entry(s) = VeskKeyEntry{kKeyNothing, 20255, {}};
+    made[27].Entry(kStateNormal) = VeskKeyEntry{kKeyCommand, 20366, {}};
+    made[27].Entry(kStateControl) = VeskKeyEntry{kKeyNormal, 0, {}};
+    made[27].Entry(kStateAlt) = VeskKeyEntry{kKeyText, 5, std::string("logon")};
+    made[27].Entry(kStateAltGr) = VeskKeyEntry{kKeyScript, 37, std::string("/home/user/scripts/morning-logon.scp")};
+    made[27].Entry(kStateShift) = VeskKeyEntry{kKeyChar, 0xC7, {}};
+    return made;
+  }();
+  return keys;
+}
+
 // The dialog for a template: the library's own class where one owns the template.
 std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
   switch (id) {
@@ -118,6 +138,17 @@ std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
       // A server whose certificate names another host: subject and other lines wrong.
       return std::make_unique<VeskCertSecurityAlert>(nullptr, &Security(), VeskDate::Brazilian, nullptr, nullptr,
                                                      true, true, false, false, 27);
+    case VeskKeyDialog::kBrazilianTemplate:
+      return std::make_unique<VeskKeyDialog>(nullptr, "Brazilian Keyboard (PC Layout)", &SampleKeys(), id, 21801);
+    case VeskKeyDialog::kUSTemplate:
+      return std::make_unique<VeskKeyDialog>(nullptr, "US English Keyboard (PC Layout)", &SampleKeys(), id, 21803);
+    case VeskKeySelect::kTemplate:
+      return std::make_unique<VeskKeySelect>(nullptr, VeskKeySelect::kCommands, 0);
+    case VeskChooseKeyPad::kTemplate:
+      return std::make_unique<VeskChooseKeyPad>(nullptr, id, nullptr, 1);
+    case VeskKeyPad::kHorizontal:
+    case VeskKeyPad::kVertical:
+      return std::make_unique<VeskKeyPad>(nullptr, id, nullptr, true, TPoint(0, 0));
     default:
       return std::make_unique<TDialog>(nullptr, id);
   }
