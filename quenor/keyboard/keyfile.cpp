@@ -17,7 +17,7 @@ namespace quenor::detail {
 namespace {
 
 // Reads little-endian fields from an image; every read checks what is left first.
-class Cursor {
+class Cursor final {
  public:
   explicit Cursor(std::string_view image) : m_rest(image) {}
 

@@ -40,7 +40,7 @@ enum VeskKeyType : unsigned char {
 enum VeskKeyState : int { kStateNormal = 0, kStateShift, kStateControl, kStateAlt, kStateAltGr, kKeyStates };
 
 // One key's five entries. Copies own their texts.
-class QUENOR_EXPORT Key : public VeskObject {
+class QUENOR_EXPORT Key final : public VeskObject {
  public:
   Key() = default;
 
@@ -58,7 +58,9 @@ class QUENOR_EXPORT Key : public VeskObject {
 
 // The key map of one keyboard type. The key file lies in the process's current
 // directory; it is created from the built-in defaults when missing (after asking).
-class QUENOR_EXPORT VeskKeyboard : public VeskObject {
+// The mapper dialog is a child of the parent window and owned by the keyboard: destroy
+// the keyboard before its parent.
+class QUENOR_EXPORT VeskKeyboard final : public VeskObject {
  public:
   // Keyboard type ids, the ids of the default sets and the mapper templates.
   static constexpr int kBrazilianPC = 21701;

@@ -66,19 +66,19 @@ void VeskKeyDialog::ShowText(int controlId, const char* text) {
 
 void VeskKeyDialog::FormatKeyText(char* destination, const char* text, const int size) {
   if (!destination || size <= 0) return;
-  const std::size_t length = text ? std::strlen(text) : 0;
+  const std::size_t length = text ? ::strlen(text) : 0;
   const std::size_t room = static_cast<std::size_t>(size - 1);
   // Too small to hold both ends around the dots: cut at the end instead.
   if (length <= room || size <= 16) {
     const std::size_t copied = length < room ? length : room;
-    if (copied) std::memcpy(destination, text, copied);
+    if (copied) ::memcpy(destination, text, copied);
     destination[copied] = '\0';
     return;
   }
   const std::size_t head = static_cast<std::size_t>(size - 16);
-  std::memcpy(destination, text, head);
-  std::memcpy(destination + head, "...", 3);
-  std::memcpy(destination + head + 3, text + length - 12, 12);
+  ::memcpy(destination, text, head);
+  ::memcpy(destination + head, "...", 3);
+  ::memcpy(destination + head + 3, text + length - 12, 12);
   destination[head + 15] = '\0';
 }
 

@@ -14,7 +14,7 @@ class VeskHelp;
 
 // Edits the key table it is given in place (the table is not owned and must outlive
 // the dialog); Cancel keeps changes already made, OK lets the owner save them.
-class QUENOR_EXPORT VeskKeyDialog : public VeskDialog {
+class QUENOR_EXPORT VeskKeyDialog final : public VeskDialog {
  public:
   static constexpr int kBrazilianTemplate = 21901;
   static constexpr int kUSTemplate = 21902;

@@ -10,7 +10,7 @@
 
 class VeskHelp;
 
-class QUENOR_EXPORT VeskKeyGetTxt : public VeskDialog {
+class QUENOR_EXPORT VeskKeyGetTxt final : public VeskDialog {
  public:
   static constexpr int kTemplate = 21952;
   static constexpr int kEditId = 21954;

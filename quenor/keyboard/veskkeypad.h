@@ -16,7 +16,7 @@ inline constexpr WPARAM kKeyPadClose = 30047;
 
 // A modeless window of buttons; a press tells the parent which emulator command it
 // stands for, and closing it only asks the parent to do so.
-class QUENOR_EXPORT VeskKeyPad : public VeskDialog {
+class QUENOR_EXPORT VeskKeyPad final : public VeskDialog {
  public:
   static constexpr int kHorizontal = 30002;
   static constexpr int kVertical = 30003;
@@ -52,7 +52,7 @@ class QUENOR_EXPORT VeskKeyPad : public VeskDialog {
 // The modal choice between the horizontal and the vertical key pad. OK builds the
 // chosen key pad (not yet created as a window) into the caller's slot; the caller owns
 // it then. Cancel empties the slot.
-class QUENOR_EXPORT VeskChooseKeyPad : public VeskDialog {
+class QUENOR_EXPORT VeskChooseKeyPad final : public VeskDialog {
  public:
   static constexpr int kTemplate = 30001;
   static constexpr int kHorizontalRadio = 30004;

@@ -9,7 +9,7 @@
 class TListBox;
 class VeskHelp;
 
-class QUENOR_EXPORT VeskKeySelect : public VeskDialog {
+class QUENOR_EXPORT VeskKeySelect final : public VeskDialog {
  public:
   static constexpr int kTemplate = 21951;
   static constexpr int kListId = 21953;

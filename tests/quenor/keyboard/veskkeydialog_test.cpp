@@ -114,6 +114,18 @@ TEST_F(KeyDialogTest, CommandChosenForAStateIsShownAndSavedOnOk) {
 
   VeskKeyboard reread(nullptr, VeskKeyboard::kBrazilianPC, false);
   EXPECT_EQ(reread.GetCommand(71, false, true, false, false), 20342);
+
+  // The mapper runs again from Escape, showing what the last run changed.
+  std::string again;
+  app.Presenter().OperateDialog([&](TDialog& d) {
+    again = Shown(d, 21113);
+    d.Click(20071);
+    ctrl = Shown(d, 21116);
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(board->RemapKeyboard(), 0);
+  EXPECT_EQ(again, "Escape Key");
+  EXPECT_EQ(ctrl, "PF5");
 }
 
 TEST_F(KeyDialogTest, CharacterTextAndScriptAssignments) {
