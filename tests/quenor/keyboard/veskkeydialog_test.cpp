@@ -299,3 +299,35 @@ TEST_F(KeyDialogTest, ListPickerModesAndChoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help topics by dialog: the sample help file maps 1010 (key pad) and 1020 (Brazilian
+// mapper); the others are missing from it and end in the help error box.
+TEST_F(KeyDialogTest, HelpButtonsAskForTheirTopics) {
+  dir.Dir().Write("help/Lexidor.chm", vesktest::ReadFile(std::string(VESK_SOURCE_DIR) + "/tests/data/help/sample.chm"));
+  std::vector<Key> keys = quenor::detail::EmptyKeyTable();
+  for (int defaults : {21802, 21804}) {
+    app.Presenter().OperateDialog([](TDialog& d) {
+      d.Click(IDHELP);
+      d.Click(IDCANCEL);
+    });
+    VeskKeyDialog(&host, "mapper", &keys, defaults < 21803 ? 21901 : 21902, defaults).Execute();
+  }
+  app.Presenter().OperateDialog([](TDialog& d) {
+    d.Click(IDHELP);
+    d.Click(IDCANCEL);
+  });
+  VeskKeyGetTxt(&host).ExecuteGet();
+
+  const auto shown = app.Presenter().HelpShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].WindowType, "Lexidor_Popup");
+  EXPECT_NE(shown[0].Path.find("mapper.htm"), std::string::npos) << shown[0].Path;
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].Text, "Help file (Lexidor.chm) not found");
+  EXPECT_EQ(boxes[0].Caption, "Help - Error");
+}
+
+}  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/window/tcontrol.h"
-#include "tests/support/headlessapp.h"
+#include "tests/quenor/keyboard/keyboardfixture.h"
 
 namespace {
 
@@ -139,6 +139,21 @@ TEST_F(KeyPadTest, CancelEmptiesTheSlotAndBadTypesAreRefused) {
   VeskChooseKeyPad(&host.window, VeskChooseKeyPad::kTemplate, &pad, 7).Execute();
   EXPECT_TRUE(keptOpen);
   EXPECT_EQ(pad, nullptr);
+}
+
+TEST_F(KeyPadTest, HelpShowsTheKeyPadTopic) {
+  vesktest::KeyboardDir dir;  // the help file is looked up below the current directory
+  dir.Dir().Write("help/Lexidor.chm", vesktest::ReadFile(std::string(VESK_SOURCE_DIR) + "/tests/data/help/sample.chm"));
+  VeskKeyPad* pad = nullptr;
+  app.Presenter().OperateDialog([](TDialog& d) {
+    d.Click(IDHELP);
+    d.Click(IDCANCEL);
+  });
+  VeskChooseKeyPad(&host.window, VeskChooseKeyPad::kTemplate, &pad, 1).Execute();
+  const auto shown = app.Presenter().HelpShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].Path.find("keypad.htm"), std::string::npos) << shown[0].Path;
+  EXPECT_TRUE(app.Presenter().Boxes().empty());
 }
 
 }  // namespace
