@@ -158,7 +158,7 @@ class PALISAR_EXPORT RoraRedaVuzinDlg : public VeskDialog {
   void ItemDoubleClicked(int tab);
   void ColumnClicked(int tab, TLwNotify& info);
   void EnableActions(bool enable);
-  void SelectTab(int tab);
+  void ChooseTab(int tab);
   void RedoTabChange();
   void SaveChangedLists(const bool changed[kTabCount]);
   void ImportPkcs12(VeskImportCertificates& dialog, int& personalCount, int& trustedCount,
