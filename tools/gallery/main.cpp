@@ -8,6 +8,7 @@
 
 #include <openssl/pem.h>
 
+#include "palisar/dialogs/roraredavuz.h"
 #include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskcertimportkey.h"
 #include "palisar/dialogs/veskcertsecurityalert.h"
@@ -118,6 +119,9 @@ std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
       // A server whose certificate names another host: subject and other lines wrong.
       return std::make_unique<VeskCertSecurityAlert>(nullptr, &Security(), VeskDate::Brazilian, nullptr, nullptr,
                                                      true, true, false, false, 27);
+    case RoraRedaVuzinDlg::kTemplate:
+      // The lists of the application directory's database (VESK_APP_DIR).
+      return std::make_unique<RoraRedaVuzinDlg>(nullptr, &Security(), VeskDate::Brazilian);
     default:
       return std::make_unique<TDialog>(nullptr, id);
   }
