@@ -12,7 +12,6 @@
 #include "platform/window/tdc.h"
 #include "platform/window/ttreewindow.h"
 #include "quenor/base/veskmsgs.h"
-#include "quenor/base/veskutil.h"
 #include "quenor/ui/veskhelp.h"
 #include "quenor/ui/vesklistwindow.h"
 
@@ -50,7 +49,6 @@ RoraRedaVuzinDlg::RoraRedaVuzinDlg(TWindow* parent, VeskUseSecurity* security, V
   m_lists->allCAs.reset(sk_X509_new_null());
   m_util = std::make_unique<VeskX509Util>(this, security);
   m_msgs = std::make_unique<VeskMsgs>(this);
-  m_veskUtil = std::make_unique<VeskUtil>();
   if (caption) SetCaption(caption);
   // The dialog's own objects for the controls it drives; children, deleted with it.
   m_tabs = new TNoteTab(this, kTabControl);
@@ -106,15 +104,6 @@ int RoraRedaVuzinDlg::GetSelectedIndex(int tab) const { return tab >= 0 && tab <
 int RoraRedaVuzinDlg::GetCurrentTab() const {
   const int tab = m_tabs->GetSel();
   return tab < 0 ? 0 : tab;
-}
-
-VeskListWindow* RoraRedaVuzinDlg::ListView(int tab) const { return m_views[tab]; }
-
-int RoraRedaVuzinDlg::TabOfList(STACK_OF(X509)* list) const {
-  for (int tab = 0; tab < kTabCount; ++tab) {
-    if (m_lists->certificates[tab].get() == list) return tab;
-  }
-  return -1;
 }
 
 void RoraRedaVuzinDlg::SetupWindow() {

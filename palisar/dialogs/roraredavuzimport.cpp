@@ -78,23 +78,20 @@ bool RoraRedaVuzinDlg::ImportCrls(VeskImportCertificates& dialog) {
   return true;
 }
 
-void RoraRedaVuzinDlg::ImportPkcs12(VeskImportCertificates& dialog, int& personalCount, int& trustedCount,
-                                    int& intermediateCount, int& otherCount, bool& proceed, bool& answer) {
-  proceed = false;
+std::optional<bool> RoraRedaVuzinDlg::ImportPkcs12(VeskImportCertificates& dialog, int& personalCount,
+                                                   int& trustedCount, int& intermediateCount, int& otherCount) {
   STACK_OF(X509)* read = dialog.GetCertificates();
   ChooseTab(kPersonalTab);
   crypto::X509Ptr copy(sk_X509_num(read) > 0 ? ::X509_dup(sk_X509_value(read, 0)) : nullptr);
   if (!copy) {
     m_msgs->StrMessage("ImportCertificate - 01", pd::kAdminInternalError, pd::kAdminCaption, false);
-    answer = false;
-    return;
+    return false;
   }
   STACK_OF(X509)* personal = GetCertificates(kPersonalTab);
   if (pd::IsAlreadyStored(personal, copy.get())) {
     VeskX509Certificate cert(this, copy.get(), m_security, GetAllCAs(), false, false, false);
     m_msgs->StrMessage(cert.getSubjectCN().c_str(), pd::kAlreadyStored, pd::kAdminCaption, false);
-    answer = false;
-    return;
+    return false;
   }
   X509* cert = copy.get();
   sk_X509_push(personal, copy.release());  // the personal list owns it now
@@ -123,13 +120,12 @@ void RoraRedaVuzinDlg::ImportPkcs12(VeskImportCertificates& dialog, int& persona
         // here, the user having been told why.
         std::string directory;
         if (VeskDiskObject().GetApplicationDirectory(directory) != 0) {
-          answer = true;
-          return;
+          return true;
         }
       }
     }
   }
-  proceed = true;
+  return std::nullopt;
 }
 
 bool RoraRedaVuzinDlg::ImportCertificate() {
@@ -143,10 +139,9 @@ bool RoraRedaVuzinDlg::ImportCertificate() {
   int& intermediateCount = counts[kIntermediateTab];
   int& trustedCount = counts[kTrustedTab];
   if (dialog.IsPkcs12()) {
-    bool proceed = false;
-    bool answer = false;
-    ImportPkcs12(dialog, personalCount, trustedCount, intermediateCount, otherCount, proceed, answer);
-    if (!proceed) return answer;
+    if (const auto answer = ImportPkcs12(dialog, personalCount, trustedCount, intermediateCount, otherCount)) {
+      return *answer;
+    }
   } else if (dialog.IsCrlFile()) {
     return ImportCrls(dialog);
   } else {
