@@ -67,15 +67,7 @@ class AdminFixture : public ImportFixture {
   }
   static std::string Purposes(Dlg& d) { return d.GetControl(Dlg::kPurposesLabel)->GetCaption(); }
   // The subject common names of a list, in order.
-  static std::vector<std::string> Subjects(STACK_OF(X509)* list) {
-    std::vector<std::string> names;
-    for (int i = 0; i < sk_X509_num(list); ++i) {
-      char cn[256] = {};
-      ::X509_NAME_get_text_by_NID(::X509_get_subject_name(sk_X509_value(list, i)), NID_commonName, cn, sizeof cn);
-      names.push_back(cn);
-    }
-    return names;
-  }
+  static std::vector<std::string> Subjects(STACK_OF(X509)* list) { return CommonNames(list); }
 
   // Every box as caption, "|", text.
   std::vector<std::string> BoxTexts() {
