@@ -4,6 +4,7 @@
 #include <string>
 
 #include "palisar/dialogs/roraredavuz_p.h"
+#include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/store/veskx509util.h"
@@ -27,6 +28,7 @@ constexpr int kColumnTexts = 22530;   // "Issued to", "Issued by", "Validity", "
 constexpr int kColumnCount = 4;
 constexpr int kNotImported = 22552;
 constexpr int kNotRemoved = 22545;
+constexpr int kViewerTitle = 22250;  // "Certificate Data"
 
 // The list's rows: 16 x 14 pictures in 16 colours.
 constexpr unsigned kImageColors16 = 0x0004;
@@ -252,6 +254,9 @@ void RoraRedaVuzinDlg::ShowCertificate(STACK_OF(X509)* list, int index) {
     m_msgs->StrMessage("ShowCertificate - 01", pd::kAdminInternalError, pd::kAdminCaption, false);
     return;
   }
-  // The viewer dialog is opened here once it is part of the library.
-  (void)list;
+  // Verified against the stored authorities, without revocation lists: the viewer shows
+  // the verdict and the path.
+  VeskX509Certificate cert(this, sk_X509_value(list, index), m_security, GetAllCAs(), true, false, false);
+  VeskCertificateDlg viewer(this, m_security, m_dateFormat, Text(kViewerTitle).c_str(), nullptr, &cert);
+  viewer.Execute();
 }

@@ -214,6 +214,34 @@ TEST_F(Admin, ColumnClickSortsAscendingEveryTime) {
   });
 }
 
+TEST_F(Admin, ShowAndDoubleClickOpenTheViewer) {
+  StoreOnePerList();
+  std::vector<std::string> shown;
+  RunAdmin([&](Dlg& d) {
+    auto viewer = [&](TDialog& v) {
+      // The viewer's General page names the certificate it was opened on.
+      shown.push_back(v.GetCaption() + "|" + v.GetControl(22255)->GetCaption().substr(0, 200));
+      v.Close();
+    };
+    m_app.Presenter().OperateDialog(viewer);
+    d.SelectTab(Dlg::kTabControl, Dlg::kOtherTab);
+    d.DoubleClick(Dlg::kOtherList, 0);
+    m_app.Presenter().OperateDialog(viewer);
+    d.SelectTab(Dlg::kTabControl, Dlg::kTrustedTab);
+    d.SelectItem(Dlg::kTrustedList, 0);
+    d.Click(Dlg::kShowButton);
+  });
+  const auto dialogs = m_app.Presenter().Dialogs();
+  ASSERT_EQ(dialogs.size(), 3u);  // two viewers, then the administration itself
+  EXPECT_EQ(dialogs[0].TemplateId, 22251u);
+  EXPECT_EQ(dialogs[1].TemplateId, 22251u);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].rfind("Certificate Data|", 0), 0u);
+  EXPECT_NE(shown[0].find("server.example"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("Import Root"), std::string::npos) << shown[1];
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(Admin, UnknownCommandsAreReportedAndDoNotClose) {
   StoreOnePerList();
   RunAdmin([&](Dlg& d) {
