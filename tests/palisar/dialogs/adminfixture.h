@@ -80,7 +80,7 @@ class AdminFixture : public ImportFixture {
   static std::string ValidTo(X509* cert, bool brazilian = true) {
     ::tm t{};
     ::ASN1_TIME_to_tm(::X509_get0_notAfter(cert), &t);
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", brazilian ? t.tm_mday : t.tm_mon + 1,
                   brazilian ? t.tm_mon + 1 : t.tm_mday, t.tm_year + 1900);
     return text;
