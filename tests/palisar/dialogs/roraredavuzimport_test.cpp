@@ -86,6 +86,22 @@ TEST_F(AdminImport, ReportsTheTotal) {
                                                   "Certificates Admin|1(one) certificate was imported"}));
 }
 
+TEST_F(AdminImport, AListThatCannotBeSavedIsNotCountedAsImported) {
+  vesktest::WritePemCerts(File("chain.pem"), {m_root.get(), m_intermediate.get(), m_server.get()});
+  // A folder in the other list's file place: that list cannot be written.
+  std::filesystem::create_directories(Other());
+  RunAdmin([&](Dlg& d) {
+    Import(d, [&] { ChooseFile(File("chain.pem")); });
+    EXPECT_EQ(Names(d, Dlg::kOtherTab), std::vector<std::string>{"Certificate not found"});
+    EXPECT_EQ(Names(d, Dlg::kTrustedTab), std::vector<std::string>{"Import Root"});
+  });
+  const auto boxes = BoxTexts();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes.front().rfind("Certificates Admin|", 0), 0u);
+  EXPECT_NE(boxes.front().find("Is a directory"), std::string::npos) << boxes.front();
+  EXPECT_EQ(boxes.back(), "Certificates importing|2 certificados were imported\n");
+}
+
 TEST_F(AdminImport, Pkcs12StoresTheKeyAndSortsTheAuthorities) {
   vesktest::WritePkcs12(File("user.p12"), m_user.key.get(), m_user.get(), {m_intermediate.get(), m_root.get()},
                         "secret");
