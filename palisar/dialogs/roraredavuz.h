@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "palisar/crypto/openssl.h"
@@ -21,7 +22,6 @@ class VeskImportCertificates;
 class VeskListWindow;
 class VeskMsgs;
 class VeskUseSecurity;
-class VeskUtil;
 class VeskX509Certificate;
 class VeskX509Util;
 
@@ -152,17 +152,16 @@ class PALISAR_EXPORT RoraRedaVuzinDlg : public VeskDialog {
  private:
   struct Lists;
 
-  VeskListWindow* ListView(int tab) const;
-  int TabOfList(STACK_OF(X509)* list) const;
   void ItemChanged(int tab, TLwNotify& info);
   void ItemDoubleClicked(int tab);
   void ColumnClicked(int tab, TLwNotify& info);
   void EnableActions(bool enable);
-  void SelectTab(int tab);
+  void ChooseTab(int tab);
   void RedoTabChange();
-  void SaveChangedLists(const bool changed[kTabCount]);
-  void ImportPkcs12(VeskImportCertificates& dialog, int& personalCount, int& trustedCount,
-                    int& intermediateCount, int& otherCount, bool& proceed, bool& answer);
+  // The personal certificate of a PKCS#12 file, the authorities with it and its key.
+  // Empty when the import goes on to save the lists, else the import's answer.
+  std::optional<bool> ImportPkcs12(VeskImportCertificates& dialog, int& personalCount, int& trustedCount,
+                                   int& intermediateCount, int& otherCount);
   bool ImportCrls(VeskImportCertificates& dialog);
   bool RemovePrivateKey(X509* cert);
   std::string Text(int id) const;
@@ -172,7 +171,6 @@ class PALISAR_EXPORT RoraRedaVuzinDlg : public VeskDialog {
   VeskUseSecurity* m_security;
   std::unique_ptr<VeskX509Util> m_util;
   std::unique_ptr<VeskMsgs> m_msgs;
-  std::unique_ptr<VeskUtil> m_veskUtil;
   std::unique_ptr<VeskHelp> m_help;
   TNoteTab* m_tabs = nullptr;
   TComboBox* m_purposeCombo = nullptr;

@@ -374,6 +374,16 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+std::vector<std::string> CommonNames(STACK_OF(X509)* stack) {
+  std::vector<std::string> names;
+  for (int i = 0; i < sk_X509_num(stack); ++i) {
+    char cn[256] = {};
+    ::X509_NAME_get_text_by_NID(::X509_get_subject_name(sk_X509_value(stack, i)), NID_commonName, cn, sizeof cn);
+    names.push_back(cn);
+  }
+  return names;
+}
+
 std::string IssuerHashOld(X509* cert) {
   char text[16];
   std::snprintf(text, sizeof text, "%lx", ::X509_NAME_hash_old(::X509_get_issuer_name(cert)) & 0xFFFFFFFFUL);

@@ -100,6 +100,9 @@ void WritePkcs7Certs(const std::string& path, const std::vector<X509*>& certs);
 // DER PKCS#7 enveloped-data: a short text encrypted to recipient's key.
 void WritePkcs7Enveloped(const std::string& path, X509* recipient);
 
+// The subject common name of each certificate of stack, in order.
+std::vector<std::string> CommonNames(STACK_OF(X509)* stack);
+
 // The issuer-name hash the revocation folders are named by, in lower-case hex.
 std::string IssuerHashOld(X509* cert);
 

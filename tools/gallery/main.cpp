@@ -8,6 +8,7 @@
 
 #include <openssl/pem.h>
 
+#include "palisar/dialogs/roraredavuz.h"
 #include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskcertimportkey.h"
 #include "palisar/dialogs/veskcertsecurityalert.h"
@@ -149,6 +150,9 @@ std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
     case VeskKeyPad::kHorizontal:
     case VeskKeyPad::kVertical:
       return std::make_unique<VeskKeyPad>(nullptr, id, nullptr, true, TPoint(0, 0));
+    case RoraRedaVuzinDlg::kTemplate:
+      // The lists of the application directory's database (VESK_APP_DIR).
+      return std::make_unique<RoraRedaVuzinDlg>(nullptr, &Security(), VeskDate::Brazilian);
     default:
       return std::make_unique<TDialog>(nullptr, id);
   }

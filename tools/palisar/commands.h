@@ -50,3 +50,13 @@ int RunCertsList(VeskUseSecurity& security, const std::string& category);
 // revocation lists when crl is set): from a PEM or DER file, or the index-th of
 // a category. Exit code 0, or 1 with the reason printed.
 int RunCertsShow(VeskUseSecurity& security, const std::string& fileOrCategory, int index, bool crl);
+
+struct AdminOptions {
+  bool usDates = false;    // month/day/year instead of day/month/year
+  bool offscreen = false;  // no display needed (for scripted runs)
+};
+
+// Opens the certificate administration dialog of the application directory's
+// database on the screen through the Qt presenter, and returns when it is closed.
+// Exit code 0, or 1 with the reason printed.
+int RunAdmin(const AdminOptions& options);

@@ -77,7 +77,15 @@ int main(int argc, char** argv) {
   certsShow->add_option("INDEX", index, "the certificate's index in the category");
   certsShow->add_flag("--crl", crl, "check the revocation lists too");
 
+  AdminOptions adminOptions;
+  CLI::App* admin = app.add_subcommand("admin", "open the certificate administration dialog");
+  admin->add_flag("--us", adminOptions.usDates, "show dates as month/day/year");
+  admin->add_flag("--offscreen", adminOptions.offscreen, "draw nowhere (no display needed)");
+
   CLI11_PARSE(app, argc, argv);
+
+  // The administration makes its own widget application, which must come first.
+  if (*admin) return RunAdmin(adminOptions);
 
   TApplication application("palisar", std::make_unique<ConsolePresenter>());
   if (*catalogue) return PrintCatalogue(id);

@@ -29,15 +29,7 @@ class CertificateStore : public vesktest::AppDirFixture, public ::testing::Test 
         m_inter(vesktest::MakeCert(vesktest::CaSpec("Intermediate A"), &m_root)),
         m_leaf(vesktest::MakeCert(vesktest::LeafSpec("leaf.example.org"), &m_inter)) {}
 
-  std::vector<std::string> Names(STACK_OF(X509)* stack) {
-    std::vector<std::string> names;
-    for (int i = 0; i < sk_X509_num(stack); ++i) {
-      char cn[64] = {};
-      ::X509_NAME_get_text_by_NID(::X509_get_subject_name(sk_X509_value(stack, i)), NID_commonName, cn, sizeof cn);
-      names.push_back(cn);
-    }
-    return names;
-  }
+  std::vector<std::string> Names(STACK_OF(X509)* stack) { return vesktest::CommonNames(stack); }
 
   VeskX509Util m_util{nullptr, &m_security};
   Issued m_root, m_root2, m_inter, m_leaf;
