@@ -52,10 +52,20 @@ struct X509CrlStackRefFree {
   void operator()(STACK_OF(X509_CRL)* s) const { sk_X509_CRL_free(s); }
 };
 
+// The contents and bags of a PKCS#12 structure being built.
+struct Pkcs7StackFree {
+  void operator()(STACK_OF(PKCS7)* s) const { sk_PKCS7_pop_free(s, ::PKCS7_free); }
+};
+struct SafeBagStackFree {
+  void operator()(STACK_OF(PKCS12_SAFEBAG)* s) const { sk_PKCS12_SAFEBAG_pop_free(s, ::PKCS12_SAFEBAG_free); }
+};
+
 using X509StackPtr = std::unique_ptr<STACK_OF(X509), X509StackFree>;
 using X509StackRefPtr = std::unique_ptr<STACK_OF(X509), X509StackRefFree>;
 using X509CrlStackPtr = std::unique_ptr<STACK_OF(X509_CRL), X509CrlStackFree>;
 using X509CrlStackRefPtr = std::unique_ptr<STACK_OF(X509_CRL), X509CrlStackRefFree>;
+using Pkcs7StackPtr = std::unique_ptr<STACK_OF(PKCS7), Pkcs7StackFree>;
+using SafeBagStackPtr = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), SafeBagStackFree>;
 
 // A loaded provider; unloading drops this load's reference only.
 using ProviderPtr = std::unique_ptr<OSSL_PROVIDER, FreeWith<::OSSL_PROVIDER_unload>>;

@@ -16,24 +16,12 @@ namespace crypto = palisar::crypto;
 constexpr int kIterations = 2048;
 constexpr unsigned kKeyFileMode = 0600;
 
-struct SafeBagsFree {
-  void operator()(STACK_OF(PKCS12_SAFEBAG)* bags) const { sk_PKCS12_SAFEBAG_pop_free(bags, ::PKCS12_SAFEBAG_free); }
-};
-struct SafesFree {
-  void operator()(STACK_OF(PKCS7)* safes) const { sk_PKCS7_pop_free(safes, ::PKCS7_free); }
-};
-
 // The oldest queued code of a failure; OpenSSL queues nothing for some refusals,
 // and a failure must never read as success.
 unsigned long Failure(int line) {
   if (unsigned long code = crypto::PeekFirstError()) return code;
   crypto::PushOwnError("keyfile", line);
   return crypto::kOwnError;
-}
-
-bool CertificateDigest(X509* cert, unsigned char (&digest)[EVP_MAX_MD_SIZE], unsigned& length) {
-  length = 0;
-  return cert && ::X509_digest(cert, ::EVP_sha1(), digest, &length) == 1 && length > 0;
 }
 
 }  // namespace
@@ -47,32 +35,45 @@ std::string KeyName(X509* cert) {
   return text;
 }
 
-unsigned long BuildKeyFile(X509* cert, EVP_PKEY* key, const char* password, PKCS12** out) {
-  crypto::ClearErrors();
-  // An empty password could never be given at the password dialog, which refuses it.
-  if (!cert || !key || !password || !*password || !out) return Failure(__LINE__);
+bool CertificateDigest(X509* cert, unsigned char (&digest)[EVP_MAX_MD_SIZE], unsigned& length) {
+  length = 0;
+  return cert && ::X509_digest(cert, ::EVP_sha1(), digest, &length) == 1 && length > 0;
+}
+
+unsigned long AddKeyContent(STACK_OF(PKCS7)** safes, X509* cert, EVP_PKEY* key, const char* password) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
-  if (!CertificateDigest(cert, digest, length)) return Failure(__LINE__);
+  if (!safes || !key || !CertificateDigest(cert, digest, length)) return Failure(__LINE__);
 
   STACK_OF(PKCS12_SAFEBAG)* rawBags = nullptr;
   PKCS12_SAFEBAG* bag =
       ::PKCS12_add_key(&rawBags, key, 0, kIterations, NID_pbe_WithSHA1And3_Key_TripleDES_CBC, password);
-  std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), SafeBagsFree> bags(rawBags);
+  crypto::SafeBagStackPtr bags(rawBags);
   if (!bag || ::PKCS12_add_localkeyid(bag, digest, static_cast<int>(length)) != 1) return Failure(__LINE__);
 
   // -1: a plain data content; the bag inside is already encrypted.
-  STACK_OF(PKCS7)* rawSafes = nullptr;
-  const int added = ::PKCS12_add_safe(&rawSafes, bags.get(), -1, 0, nullptr);
-  std::unique_ptr<STACK_OF(PKCS7), SafesFree> safes(rawSafes);
-  if (added != 1) return Failure(__LINE__);
+  if (::PKCS12_add_safe(safes, bags.get(), -1, 0, nullptr) != 1) return Failure(__LINE__);
+  return 0;
+}
 
-  crypto::Pkcs12Ptr p12(::PKCS12_add_safes(safes.get(), 0));
+unsigned long SealPkcs12(STACK_OF(PKCS7)* safes, const char* password, PKCS12** out) {
+  crypto::Pkcs12Ptr p12(::PKCS12_add_safes(safes, 0));
   if (!p12 || ::PKCS12_set_mac(p12.get(), password, -1, nullptr, 0, kIterations, ::EVP_sha1()) != 1) {
     return Failure(__LINE__);
   }
   *out = p12.release();
   return 0;
+}
+
+unsigned long BuildKeyFile(X509* cert, EVP_PKEY* key, const char* password, PKCS12** out) {
+  crypto::ClearErrors();
+  // An empty password could never be given at the password dialog, which refuses it.
+  if (!cert || !key || !password || !*password || !out) return Failure(__LINE__);
+  STACK_OF(PKCS7)* rawSafes = nullptr;
+  const unsigned long added = AddKeyContent(&rawSafes, cert, key, password);
+  crypto::Pkcs7StackPtr safes(rawSafes);
+  if (added != 0) return added;
+  return SealPkcs12(safes.get(), password, out);
 }
 
 unsigned long WriteKeyFile(const std::string& path, X509* cert, EVP_PKEY* key, const char* password) {

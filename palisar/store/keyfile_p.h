@@ -17,6 +17,18 @@ namespace palisar::detail {
 // without leading zeros (1 to 8 digits); "" when it cannot be computed.
 std::string KeyName(X509* cert);
 
+// The SHA-1 digest of cert's DER, the localKeyID of its key; false when it cannot be had.
+bool CertificateDigest(X509* cert, unsigned char (&digest)[EVP_MAX_MD_SIZE], unsigned& length);
+
+// Appends to *safes (made when null; the caller owns it) a plain data content with
+// key as one shrouded key bag (pbeWithSHA1And3-KeyTripleDES-CBC, 2048 iterations)
+// whose localKeyID is cert's digest. 0 or the queued code.
+unsigned long AddKeyContent(STACK_OF(PKCS7)** safes, X509* cert, EVP_PKEY* key, const char* password);
+
+// Makes the PKCS#12 structure (version 3) of safes with its MAC (SHA-1, 2048
+// iterations, random salt) under password; the caller owns *out. 0 or the queued code.
+unsigned long SealPkcs12(STACK_OF(PKCS7)* safes, const char* password, PKCS12** out);
+
 // Builds the key file's structure for key (which must belong to cert). The caller
 // owns *out. 0, or the queued code of what OpenSSL refused.
 unsigned long BuildKeyFile(X509* cert, EVP_PKEY* key, const char* password, PKCS12** out);

@@ -106,6 +106,17 @@ unsigned long VeskX509Util::LoadPrivateKey(X509* cert, EVP_PKEY** out, bool remo
     if (out) *out = key.release();
     return 0;
   }
+  return RemoveKeyFiles(keyFile, markerFile);
+}
+
+unsigned long VeskX509Util::RemovePrivateKeyFiles(X509* cert) {
+  std::string keyFile = PrivateKeyFile(cert);
+  if (keyFile.empty() || !cert) return kNoDirectory;
+  return RemoveKeyFiles(keyFile, ExportMarkerFile(cert));
+}
+
+unsigned long VeskX509Util::RemoveKeyFiles(const std::string& keyFile, const std::string& markerFile) {
+  VeskDiskObject disk;
   if (!disk.RemoveFile(keyFile)) {
     m_msgs->StrMessage(disk.GetErrorMessage().c_str(), kKeyNotRemoved, kKeyCaption, false);
     return kNoDirectory;

@@ -79,6 +79,10 @@ class PALISAR_EXPORT VeskX509Util : public VeskX509Object {
   // the export marker when exportable (removing a stale one otherwise). The
   // password stays the caller's. 0, kNoDirectory, or an OpenSSL or system code.
   unsigned long SavePrivateKey(X509* cert, EVP_PKEY* key, const char* password, bool exportable);
+  // Deletes cert's key file and its export marker (whose absence is no error) and
+  // tells the user either way. 0; kNoDirectory without a directory or when the key
+  // file cannot be deleted.
+  unsigned long RemovePrivateKeyFiles(X509* cert);
   // The key name, key file and export marker of cert ("" for the paths when the
   // application directory is not available; the user has then been told).
   static std::string PrivateKeyName(X509* cert);
@@ -128,6 +132,7 @@ class PALISAR_EXPORT VeskX509Util : public VeskX509Object {
 
  private:
   bool ApplicationDirectory(std::string& dir);
+  unsigned long RemoveKeyFiles(const std::string& keyFile, const std::string& markerFile);
   std::string Text(int id);
 
   TWindow* m_parent;
