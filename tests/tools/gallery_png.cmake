@@ -1,7 +1,7 @@
 # Saves screenshots of the input dialog, the progress box, the download window, the import dialogs,
 # the certificate viewer, the certificate selection, the certificate administration (on a database of
-# two Debian roots), the keyboard mappers and key pads and a status bar with the gallery tool, and
-# checks that an unknown template is refused.
+# two Debian roots), the keyboard mappers and key pads, the export dialog and a status bar with the
+# gallery tool, and checks that an unknown template is refused.
 set(appdir ${WORKDIR}/gallery-app)
 file(REMOVE_RECURSE ${appdir})
 file(READ /usr/share/ca-certificates/mozilla/ISRG_Root_X1.crt first)
@@ -9,7 +9,7 @@ file(READ /usr/share/ca-certificates/mozilla/DigiCert_Global_Root_G2.crt second)
 file(WRITE ${appdir}/security/certificates/personal/X509CertDB.mep "${first}${second}")
 file(WRITE ${appdir}/security/certificates/trustedCAs/X509CertDB.mep "${first}")
 set(ENV{VESK_APP_DIR} ${appdir})
-foreach(id 21401 21402 21601 23100 22600 22605 22700 22251 22480 22450 21901 21902 21951 21952 30001 30002 30003 statusbar)
+foreach(id 21401 21402 21601 23100 22600 22605 22700 22251 22480 22450 21901 21902 21951 21952 30001 30002 30003 22800 statusbar)
   set(png ${WORKDIR}/gallery_${id}.png)
   file(REMOVE ${png})
   if(id STREQUAL "statusbar")

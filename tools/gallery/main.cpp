@@ -6,12 +6,15 @@
 #include <memory>
 #include <string>
 
+#include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include "palisar/dialogs/roraredavuz.h"
 #include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskcertimportkey.h"
 #include "palisar/dialogs/veskcertsecurityalert.h"
+#include "palisar/dialogs/veskexportcert.h"
 #include "palisar/dialogs/veskimportcert.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/x509/veskx509cert.h"
@@ -121,6 +124,27 @@ std::vector<Key>& SampleKeys() {
   return keys;
 }
 
+// A self-signed certificate for the dialogs that show one, made once for the run.
+X509* SampleCertificate() {
+  static X509* cert = [] {
+    EVP_PKEY* key = ::EVP_EC_gen("P-256");
+    X509* made = ::X509_new();
+    if (!key || !made) return made;
+    ::ASN1_INTEGER_set(::X509_get_serialNumber(made), 1);
+    ::X509_gmtime_adj(::X509_getm_notBefore(made), 0);
+    ::X509_gmtime_adj(::X509_getm_notAfter(made), 365L * 86400);
+    X509_NAME* name = ::X509_get_subject_name(made);
+    ::X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                 reinterpret_cast<const unsigned char*>("Sample Personal Certificate"), -1, -1, 0);
+    ::X509_set_issuer_name(made, name);
+    ::X509_set_pubkey(made, key);
+    ::X509_sign(made, key, ::EVP_sha256());
+    ::EVP_PKEY_free(key);
+    return made;
+  }();
+  return cert;
+}
+
 // The dialog for a template: the library's own class where one owns the template.
 std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
   switch (id) {
@@ -153,6 +177,9 @@ std::unique_ptr<TDialog> MakeDialog(unsigned id, char* buffer, int size) {
     case RoraRedaVuzinDlg::kTemplate:
       // The lists of the application directory's database (VESK_APP_DIR).
       return std::make_unique<RoraRedaVuzinDlg>(nullptr, &Security(), VeskDate::Brazilian);
+    case VeskExportCertificate::kTemplate:
+      return std::make_unique<VeskExportCertificate>(nullptr, &Security(), VeskDate::Brazilian, true,
+                                                     SampleCertificate(), nullptr, nullptr);
     default:
       return std::make_unique<TDialog>(nullptr, id);
   }

@@ -1,4 +1,6 @@
 // Drawing and measuring the model's output with QPainter and QFontMetrics.
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <algorithm>
 #include <QFontMetrics>
@@ -39,7 +41,8 @@ QFont ToQFont(const TFont* font) {
   } else {
     f.setPointSize(8);
   }
-  if (font && font->GetWeight() >= TFont::FW_BOLD) f.setBold(true);
+  // The platform's weights (100 thin to 900 black) are Qt's scale too; 600 is semi-bold.
+  if (font && font->GetWeight() > 0) f.setWeight(QFont::Weight(std::clamp(font->GetWeight(), 1, 1000)));
   if (font && font->IsItalic()) f.setItalic(true);
   if (font && font->GetWidth() > 0) {
     // A width asked for narrows or widens the face to it, as the platform's font
