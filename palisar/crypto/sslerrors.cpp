@@ -181,6 +181,12 @@ void PushSystemError(int error, const char* call) {
   errno = saved;
 }
 
+unsigned long PeekFailure(const char* function, int line) {
+  if (unsigned long code = PeekFirstError()) return code;
+  PushOwnError(function, line);
+  return kOwnError;
+}
+
 void PushError(unsigned long code, int line) {
   const int lib = ErrorLib(code);
   const int func = ErrorFunc(code);

@@ -88,6 +88,10 @@ void PushOwnError(const char* function, int line);
 // Queues a system error (errno value error) raised by call, e.g. "send"; reads
 // back as library 2 with error as its reason. errno is left as it was.
 void PushSystemError(int error, const char* call);
+// The code to answer for a failed call: the oldest queued entry's, or, when OpenSSL
+// queued nothing for the refusal, the system's own error queued now (naming the
+// function and line), so that a failure never reads as success.
+unsigned long PeekFailure(const char* function, int line);
 // Queues an error given in the older layout (e.g. kMacVerifyError) so that reading
 // it back answers the same code: its function must be one the translation knows,
 // else it reads back with function 0. line is recorded with the system's source name.

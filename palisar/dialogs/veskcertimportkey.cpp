@@ -83,8 +83,7 @@ void VeskCertImportKey::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
 
 void VeskCertImportKey::Keep(int id, const std::string& text) {
   std::string& field = id == kPasswordEdit ? m_password : m_repeated;
-  palisar::detail::WipeText(field);
-  field = text.substr(0, kPasswordSize);
+  palisar::detail::KeepPassword(field, text, kPasswordSize);
   (id == kPasswordEdit ? m_passwordStored : m_repeatedStored) = true;
 }
 

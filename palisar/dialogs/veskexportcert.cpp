@@ -24,8 +24,6 @@ namespace crypto = palisar::crypto;
 
 namespace {
 
-// Large enough for the file-type filters, the longest texts loaded here.
-constexpr int kTextSize = 512;
 constexpr int kValidTo = 22107;
 constexpr int kKeyCaption = 22534;  // "Certificate Private Key"
 constexpr int kKeyNotOfCertificate = 22536;
@@ -96,17 +94,11 @@ VeskExportCertificate::VeskExportCertificate(TWindow* parent, VeskUseSecurity* s
 
 VeskExportCertificate::~VeskExportCertificate() { palisar::detail::WipeText(m_password); }
 
-std::string VeskExportCertificate::Text(int id) const {
-  char buffer[kTextSize] = {};
-  m_msgs->LoadStringA(id, buffer, kTextSize);
-  return buffer;
-}
+std::string VeskExportCertificate::Text(int id) const { return palisar::detail::CatalogueText(*m_msgs, id); }
 
-TEdit* VeskExportCertificate::Edit(int id) const { return dynamic_cast<TEdit*>(GetControl(id)); }
+TEdit* VeskExportCertificate::Edit(int id) const { return palisar::detail::EditOf(*this, id); }
 
-void VeskExportCertificate::Enable(int id, bool enable) {
-  if (TControl* control = GetControl(id)) control->EnableWindow(enable);
-}
+void VeskExportCertificate::Enable(int id, bool enable) { palisar::detail::EnableControl(*this, id, enable); }
 
 void VeskExportCertificate::SetCheck(int id, bool checked) {
   if (auto* box = dynamic_cast<TCheckBox*>(GetControl(id))) box->SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
@@ -297,26 +289,15 @@ void VeskExportCertificate::Search() {
   if (TEdit* password = Edit(kPasswordEdit)) password->Clear();
 }
 
-void VeskExportCertificate::SetPassword(const std::string& text) {
-  palisar::detail::WipeText(m_password);
-  m_password = text.substr(0, kPasswordSize);
-}
-
 void VeskExportCertificate::PasswordLeft() {
   TEdit* edit = Edit(kPasswordEdit);
-  SetPassword(edit ? edit->GetCaption() : std::string());
+  palisar::detail::KeepPassword(m_password, edit ? edit->GetCaption() : std::string(), kPasswordSize);
   // The file is only as safe as its password: an empty one never enables Export.
   Enable(kExportButton, !m_fileName.empty() && !m_password.empty());
 }
 
 void VeskExportCertificate::PasswordChanged() {
-  TEdit* edit = Edit(kPasswordEdit);
-  if (edit && !edit->GetCaption().empty()) {
-    SetPassword(edit->GetCaption());
-    Enable(kExportButton, true);
-  } else {
-    Enable(kExportButton, false);
-  }
+  palisar::detail::PasswordEditChanged(*this, kPasswordEdit, kExportButton, m_password, kPasswordSize);
 }
 
 bool VeskExportCertificate::BuildPath(STACK_OF(X509)** out) {

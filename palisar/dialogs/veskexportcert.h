@@ -104,7 +104,6 @@ class PALISAR_EXPORT VeskExportCertificate : public VeskDialog {
   void Search();
   void PasswordLeft();
   void PasswordChanged();
-  void SetPassword(const std::string& text);
   void Export();
   // The rest of the certificate's verified path into *out (caller owns it); false,
   // after telling the user, when the path cannot be built.

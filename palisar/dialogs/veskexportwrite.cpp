@@ -16,13 +16,7 @@ constexpr int kIterations = 2048;
 constexpr unsigned kPkcs12Mode = 0600;
 constexpr unsigned kCertificateMode = 0644;
 
-// The oldest queued code of a failure; the system's own error when OpenSSL queued
-// nothing, so a failure never reads as success.
-unsigned long Failure(int line) {
-  if (unsigned long code = crypto::PeekFirstError()) return code;
-  crypto::PushOwnError("WriteExportFile", line);
-  return crypto::kOwnError;
-}
+unsigned long Failure(int line) { return crypto::PeekFailure("WriteExportFile", line); }
 
 int PathCount(const ExportContent& content) { return content.path ? sk_X509_num(content.path) : 0; }
 

@@ -19,8 +19,6 @@ namespace crypto = palisar::crypto;
 
 namespace {
 
-// Large enough for the file-type filter, the longest text loaded here.
-constexpr int kTextSize = 512;
 constexpr int kCaption = 22651;  // "Certificates importing"
 constexpr int kFilter = 22652;
 constexpr int kInternalError = 22654;
@@ -58,17 +56,11 @@ VeskImportCertificates::VeskImportCertificates(TWindow* parent, VeskUseSecurity*
 
 VeskImportCertificates::~VeskImportCertificates() { palisar::detail::WipeText(m_password); }
 
-std::string VeskImportCertificates::Text(int id) const {
-  char buffer[kTextSize] = {};
-  m_msgs->LoadStringA(id, buffer, kTextSize);
-  return buffer;
-}
+std::string VeskImportCertificates::Text(int id) const { return palisar::detail::CatalogueText(*m_msgs, id); }
 
-TEdit* VeskImportCertificates::Edit(int id) const { return dynamic_cast<TEdit*>(GetControl(id)); }
+TEdit* VeskImportCertificates::Edit(int id) const { return palisar::detail::EditOf(*this, id); }
 
-void VeskImportCertificates::Enable(int id, bool enable) {
-  if (TControl* control = GetControl(id)) control->EnableWindow(enable);
-}
+void VeskImportCertificates::Enable(int id, bool enable) { palisar::detail::EnableControl(*this, id, enable); }
 
 void VeskImportCertificates::SetupWindow() {
   VeskDialog::SetupWindow();
@@ -85,9 +77,7 @@ void VeskImportCertificates::SetFile(const char* fileName) {
 }
 
 void VeskImportCertificates::SetPassword(const char* password) {
-  palisar::detail::WipeText(m_password);
-  m_password = password ? password : "";
-  if (m_password.size() > kPasswordSize) m_password.resize(kPasswordSize);
+  palisar::detail::KeepPassword(m_password, password ? password : "", kPasswordSize);
 }
 
 bool VeskImportCertificates::IsExtensionAccepted() const {
@@ -169,13 +159,7 @@ void VeskImportCertificates::PasswordLeft() {
 }
 
 void VeskImportCertificates::PasswordChanged() {
-  TEdit* edit = Edit(kPasswordEdit);
-  if (edit && !edit->GetCaption().empty()) {
-    SetPassword(edit->GetCaption().c_str());
-    Enable(kImportButton, true);
-  } else {
-    Enable(kImportButton, false);
-  }
+  palisar::detail::PasswordEditChanged(*this, kPasswordEdit, kImportButton, m_password, kPasswordSize);
 }
 
 void VeskImportCertificates::Import() {

@@ -16,13 +16,7 @@ namespace crypto = palisar::crypto;
 constexpr int kIterations = 2048;
 constexpr unsigned kKeyFileMode = 0600;
 
-// The oldest queued code of a failure; OpenSSL queues nothing for some refusals,
-// and a failure must never read as success.
-unsigned long Failure(int line) {
-  if (unsigned long code = crypto::PeekFirstError()) return code;
-  crypto::PushOwnError("keyfile", line);
-  return crypto::kOwnError;
-}
+unsigned long Failure(int line) { return crypto::PeekFailure("keyfile", line); }
 
 }  // namespace
 
