@@ -1,6 +1,8 @@
 // Writing an exported certificate file: the PEM block, the PKCS#7 package and the PKCS#12 file.
 #include "palisar/dialogs/veskexportwrite_p.h"
 
+#include <cerrno>
+
 #include "palisar/crypto/opensslptr.h"
 #include "palisar/crypto/sslerrors.h"
 #include "palisar/store/keyfile_p.h"
@@ -15,6 +17,8 @@ constexpr int kIterations = 2048;
 // A PKCS#12 file may hold a private key: only its owner may read it.
 constexpr unsigned kPkcs12Mode = 0600;
 constexpr unsigned kCertificateMode = 0644;
+// System errors are reported as a failed fopen, as the store reports them.
+constexpr int kFopenFunction = 1;
 
 unsigned long Failure(int line) { return crypto::PeekFailure("WriteExportFile", line); }
 
@@ -116,6 +120,8 @@ unsigned long WriteExportFile(const std::string& path, ExportKind kind, const Ex
   crypto::ClearErrors();
   if (kind == ExportKind::Unknown) return kUnknownExtension;
   if (!content.cert) return Failure(__LINE__);
+  // No name: nothing to write to (a temporary file would land in the working folder).
+  if (path.empty()) return crypto::PackError(crypto::kLibSystem, kFopenFunction, ENOENT);
   ReplacingFile file(path, kind == ExportKind::Pkcs12 ? kPkcs12Mode : kCertificateMode);
   if (unsigned long error = file.Open()) return error;
   unsigned long error = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -259,6 +260,11 @@ TEST_F(ExportWrite, FailedWriteLeavesTheEarlierFileWhole) {
   // A format no extension of the list writes: result 100, nothing touched.
   EXPECT_EQ(detail::WriteExportFile(path, detail::ExportKind::Unknown, content), detail::kUnknownExtension);
   EXPECT_EQ(Contents(path), "earlier content");
+
+  // No name at all: a system error.
+  const unsigned long unnamed = detail::WriteExportFile("", detail::ExportKind::Base64, content);
+  EXPECT_EQ(crypto::ErrorLib(unnamed), crypto::kLibSystem);
+  EXPECT_EQ(crypto::ErrorReason(unnamed), ENOENT);
 
   // The disk refuses the bytes (a file-size limit far below the file's size).
   struct ::rlimit saved {};
