@@ -328,6 +328,8 @@ TEST_F(ExportDialog, SearchProposesTheFormatsFiles) {
   const auto files = m_app.Presenter().FileDialogs();
   ASSERT_EQ(files.size(), 2u);
   for (const auto& file : files) {
+    // A file to be written: the dialog that accepts a name not yet taken.
+    EXPECT_EQ(file.Kind, TOpenSaveDialog::TKind::Save);
     EXPECT_EQ(file.Title, "Certificates exporting");
     EXPECT_EQ(file.Filter, "PKCS#12 Personal Information (*.pfx)|*.pfx|All Files|*.*|");
     EXPECT_EQ(file.DefExt, "pfx");
