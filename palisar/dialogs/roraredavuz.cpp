@@ -27,6 +27,7 @@ constexpr int kTabTexts = 22563;      // "Personal", then the other three tabs
 constexpr int kColumnTexts = 22530;   // "Issued to", "Issued by", "Validity", "Serial Number"
 constexpr int kColumnCount = 4;
 constexpr int kNotImported = 22552;
+constexpr int kNotExported = 22538;
 constexpr int kNotRemoved = 22545;
 constexpr int kViewerTitle = 22250;  // "Certificate Data"
 
@@ -164,7 +165,7 @@ void RoraRedaVuzinDlg::EvCommand(UINT id, HWND, UINT notifyCode) {
       if (notifyCode == BN_CLICKED && !ImportCertificate()) m_msgs->Message(kNotImported, pd::kAdminCaption, false);
       return;
     case kExportButton:
-      // EXPORT-WIRING: ExportCertificate(tab), false giving kNotExported, once the export is built.
+      if (notifyCode == BN_CLICKED && !ExportCertificate(tab)) m_msgs->Message(kNotExported, pd::kAdminCaption, false);
       return;
     case kRemoveButton:
       if (notifyCode == BN_CLICKED && !RemoveCertificate(tab)) m_msgs->Message(kNotRemoved, pd::kAdminCaption, false);
