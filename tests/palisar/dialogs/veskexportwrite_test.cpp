@@ -233,7 +233,9 @@ TEST_F(ExportWrite, Pkcs12HoldsKeyAndPathAsAsked) {
     crypto::X509Ptr cert(rawCert);
     crypto::X509StackPtr others(rawOthers);
     EXPECT_EQ(key != nullptr, row.withKey);
-    if (key) EXPECT_EQ(::EVP_PKEY_eq(key.get(), m_user.key.get()), 1);
+    if (key) {
+      EXPECT_EQ(::EVP_PKEY_eq(key.get(), m_user.key.get()), 1);
+    }
 
     const auto tool = RunCommand("openssl pkcs12 -info -legacy -nodes -passin " +
                                      ShellQuote(std::string("pass:") + password) + " -in " + ShellQuote(path),
@@ -244,7 +246,9 @@ TEST_F(ExportWrite, Pkcs12HoldsKeyAndPathAsAsked) {
     crypto::EvpPkeyPtr printed(::PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
     ::ERR_clear_error();
     EXPECT_EQ(printed != nullptr, row.withKey);
-    if (printed) EXPECT_EQ(::EVP_PKEY_eq(printed.get(), m_user.key.get()), 1);
+    if (printed) {
+      EXPECT_EQ(::EVP_PKEY_eq(printed.get(), m_user.key.get()), 1);
+    }
     EXPECT_NE(RunCommand("openssl pkcs12 -info -legacy -nodes -passin pass:wrong -in " + ShellQuote(path)).status, 0);
   }
 }
