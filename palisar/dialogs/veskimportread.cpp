@@ -70,7 +70,9 @@ unsigned long ReadCertificateFile(const std::string& bytes, ImportedContent& out
   crypto::ClearErrors();
   crypto::BioPtr bio = MemoryBio(Bytes(bytes), bytes.size());
   if (!bio) return Failure(__LINE__);
-  while (crypto::X509Ptr cert{::PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
+  // The trusted-certificate label is accepted too: the export writes .cer files with
+  // it, and they must come back in.
+  while (crypto::X509Ptr cert{::PEM_read_bio_X509_AUX(bio.get(), nullptr, nullptr, nullptr)}) {
     sk_X509_push(out.certs.get(), cert.release());
   }
   if (sk_X509_num(out.certs.get()) == 0) return Failure(__LINE__);

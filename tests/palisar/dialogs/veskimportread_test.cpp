@@ -77,6 +77,11 @@ TEST_F(ImportRead, EveryKindOfFile) {
   vesktest::WriteDerCert(File("server.cer"), server);
   vesktest::WritePemCerts(File("two.crt"), {inter, server});
   WriteText(File("junk.cer"), "neither DER nor PEM");
+  {
+    // What the export writes for a .cer file: a trusted-certificate PEM block.
+    crypto::BioPtr bio{::BIO_new_file(File("exported.cer").c_str(), "w")};
+    ASSERT_TRUE(bio && ::PEM_write_bio_X509_AUX(bio.get(), server) == 1);
+  }
   vesktest::WritePkcs12(File("user.p12"), m_user.key.get(), user, {root, inter}, "secret");
   vesktest::WritePkcs12(File("older.pfx"), m_user.key.get(), user, {inter}, "secret", true);
   vesktest::WritePkcs7Certs(File("chain.p7b"), {inter, root});
@@ -101,6 +106,7 @@ TEST_F(ImportRead, EveryKindOfFile) {
       {"PEM with text after the blocks", File("trailing.pem"), kImport, "", {}, 0, {root, inter, server}, 0, true},
       {"DER certificate", File("server.cer"), kImport, "", {}, 0, {server}, 0, true},
       {"PEM certificates in a .crt", File("two.crt"), kImport, "", {}, 0, {inter, server}, 0, true},
+      {"trusted-certificate PEM in a .cer", File("exported.cer"), kImport, "", {}, 0, {server}, 0, true},
       {"PKCS#12, key's certificate first", File("user.p12"), kImport, "secret", {}, 0, {user, root, inter}, 0, true},
       {"PKCS#12 as older systems export it", File("older.pfx"), kImport, "secret", {}, 0, {user, inter}, 0, true},
       {"PKCS#12 in the removable-media form", File("user.p12"), kA3, "secret", {}, 0, {user, root, inter}, 0, true},
