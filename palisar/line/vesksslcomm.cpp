@@ -200,31 +200,20 @@ bool VeskSSLComm::Connect(bool first, char* certFile, char* password) {
   return false;
 }
 
-int VeskSSLComm::Read(char* buffer, int& count) {
-  crypto::ClearErrors();
-  if (!m_connection) {
-    count = 0;
-    return m_errorState;
-  }
-  const int result = ::SSL_read(m_connection.get(), buffer, count);
-  if (result > 0) {
-    m_errorState = 0;
-    count = result;
-  } else {
-    m_errorState = ::SSL_get_error(m_connection.get(), result);
-    m_libraryError = crypto::GetFirstError();
-    count = 0;
-  }
-  return m_errorState;
-}
+int VeskSSLComm::Read(char* buffer, int& count) { return Transfer(::SSL_read, buffer, count); }
 
 int VeskSSLComm::Write(char* buffer, int& count) {
+  // SSL_write takes const data; the adapter keeps one signature for both directions.
+  return Transfer([](SSL* ssl, void* data, int size) { return ::SSL_write(ssl, data, size); }, buffer, count);
+}
+
+int VeskSSLComm::Transfer(int (*operation)(SSL*, void*, int), char* buffer, int& count) {
   crypto::ClearErrors();
   if (!m_connection) {
     count = 0;
     return m_errorState;
   }
-  const int result = ::SSL_write(m_connection.get(), buffer, count);
+  const int result = operation(m_connection.get(), buffer, count);
   if (result > 0) {
     m_errorState = 0;
     count = result;

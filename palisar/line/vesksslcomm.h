@@ -147,6 +147,9 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
   // Chooses the library's method for method and sets up the context for it; the
   // error state of a failure.
   int MakeContext(VeskSSLMethod method);
+  // One library read or write (SSL_read or SSL_write) with Read's and Write's
+  // bookkeeping.
+  int Transfer(int (*operation)(SSL*, void*, int), char* buffer, int& count);
 
   std::unique_ptr<VerifyCertData> m_verifyData;
   const SSL_METHOD* m_method = nullptr;
