@@ -9,33 +9,21 @@
 
 #include "palisar/dialogs/roraredavuz.h"
 #include "palisar/line/veskusesecurity.h"
-#include "platform/window/qt/qtpresenter.h"
-#include "platform/window/tapplication.h"
 #include "quenor/base/veskdiskobject.h"
-#include "tests/gui/guiapp.h"
+#include "tests/gui/qtdialogtest.h"
 #include "tests/support/testpki.h"
 
 namespace {
 
 using Dlg = RoraRedaVuzinDlg;
 
-class GuiAdmin : public ::testing::Test {
+class GuiAdmin : public vesktest::QtDialogTest {
  protected:
-  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
-  GuiAdmin() : m_presenter(new QtPresenter), m_app("gui-admin", std::unique_ptr<TPresenter>(m_presenter)) {
-    VeskDiskObject::SetApplicationDirectory(m_dir.Path());
-  }
+  GuiAdmin() : QtDialogTest("gui-admin") { VeskDiskObject::SetApplicationDirectory(m_dir.Path()); }
   ~GuiAdmin() override { VeskDiskObject::SetApplicationDirectory(""); }
-
-  template <class W>
-  W* Widget(TDialog& dialog, int id) {
-    return qobject_cast<W*>(m_presenter->WidgetOf(*dialog.GetControl(id)));
-  }
 
   vesktest::TempDir m_dir;
   VeskUseSecurity m_security{true, false};
-  QtPresenter* m_presenter;  // owned by m_app
-  TApplication m_app;
 };
 
 TEST_F(GuiAdmin, ListsTabsAndPurposesOnWidgets) {

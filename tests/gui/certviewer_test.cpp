@@ -10,34 +10,23 @@
 
 #include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/x509/veskx509cert.h"
-#include "platform/window/qt/qtpresenter.h"
-#include "platform/window/tapplication.h"
-#include "tests/gui/guiapp.h"
+#include "tests/gui/qtdialogtest.h"
 #include "tests/palisar/x509/x509fixture.h"
 
 namespace {
 
 using Dlg = VeskCertificateDlg;
 
-class CertViewerGui : public vesktest::AppDirFixture, public ::testing::Test {
+class CertViewerGui : public vesktest::AppDirFixture, public vesktest::QtDialogTest {
  protected:
-  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
   CertViewerGui()
-      : m_presenter(new QtPresenter),
-        m_app("gui-tests", std::unique_ptr<TPresenter>(m_presenter)),
-        m_root(vesktest::MakeCert(vesktest::CaSpec("Root"))),
+      : m_root(vesktest::MakeCert(vesktest::CaSpec("Root"))),
         m_inter(vesktest::MakeCert(vesktest::CaSpec("Inter"), &m_root)),
         m_leaf(vesktest::MakeCert(vesktest::LeafSpec("leaf.example.org"), &m_inter)) {
     vesktest::WritePemCerts(Trusted(), {m_root.get()});
     vesktest::WritePemCerts(Intermediates(), {m_inter.get()});
   }
-  template <class W>
-  W* Widget(TDialog& dialog, int id) {
-    return qobject_cast<W*>(m_presenter->WidgetOf(*dialog.GetControl(id)));
-  }
 
-  QtPresenter* m_presenter;  // owned by m_app
-  TApplication m_app;
   vesktest::Issued m_root, m_inter, m_leaf;
 };
 

@@ -3,24 +3,17 @@
 
 #include <QWidget>
 
-#include "platform/window/qt/qtpresenter.h"
-#include "platform/window/tapplication.h"
 #include "quenor/download/veskdownloadfile.h"
-#include "tests/gui/guiapp.h"
+#include "tests/gui/qtdialogtest.h"
 #include "tests/support/downloadpeers.h"
 #include "tests/support/scratchdir.h"
 
 namespace {
 
-class GuiDownload : public ::testing::Test {
+class GuiDownload : public vesktest::QtDialogTest {
  protected:
-  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
-  GuiDownload() : m_presenter(new QtPresenter), m_app("gui-download", std::unique_ptr<TPresenter>(m_presenter)) {
-    m_site.Write("data.bin", m_data);
-  }
+  GuiDownload() : QtDialogTest("gui-download") { m_site.Write("data.bin", m_data); }
 
-  QtPresenter* m_presenter;  // owned by m_app
-  TApplication m_app;
   vesktest::ScratchDir m_site;
   const std::string m_data = vesktest::Pattern(200 * 1024 + 3);
 };

@@ -10,37 +10,25 @@
 
 #include "palisar/dialogs/veskexportcert.h"
 #include "palisar/line/veskusesecurity.h"
-#include "platform/window/qt/qtpresenter.h"
-#include "platform/window/tapplication.h"
 #include "quenor/base/veskdiskobject.h"
-#include "tests/gui/guiapp.h"
+#include "tests/gui/qtdialogtest.h"
 #include "tests/support/testpki.h"
 
 namespace {
 
 using Dialog = VeskExportCertificate;
 
-class GuiExport : public ::testing::Test {
+class GuiExport : public vesktest::QtDialogTest {
  protected:
-  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
-  GuiExport()
-      : m_presenter(new QtPresenter),
-        m_app("gui-export", std::unique_ptr<TPresenter>(m_presenter)),
-        m_cert(vesktest::MakeCert(vesktest::LeafSpec("Widget User"))) {
+  GuiExport() : QtDialogTest("gui-export"), m_cert(vesktest::MakeCert(vesktest::LeafSpec("Widget User"))) {
     VeskDiskObject::SetApplicationDirectory(m_dir.Path());
   }
   ~GuiExport() override { VeskDiskObject::SetApplicationDirectory(""); }
 
-  template <class W>
-  W* Widget(TDialog& dialog, int id) {
-    return qobject_cast<W*>(m_presenter->WidgetOf(*dialog.GetControl(id)));
-  }
   static void ClickBox(QAbstractButton* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
   vesktest::TempDir m_dir;
   VeskUseSecurity m_security{true, false};
-  QtPresenter* m_presenter;  // owned by m_app
-  TApplication m_app;
   vesktest::Issued m_cert;
 };
 

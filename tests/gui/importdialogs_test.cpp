@@ -9,25 +9,15 @@
 #include "palisar/dialogs/veskcertimportkey.h"
 #include "palisar/dialogs/veskimportcert.h"
 #include "palisar/line/veskusesecurity.h"
-#include "platform/window/qt/qtpresenter.h"
-#include "platform/window/tapplication.h"
-#include "tests/gui/guiapp.h"
+#include "tests/gui/qtdialogtest.h"
 
 namespace {
 
-class GuiImport : public ::testing::Test {
+class GuiImport : public vesktest::QtDialogTest {
  protected:
-  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
-  GuiImport() : m_presenter(new QtPresenter), m_app("gui-import", std::unique_ptr<TPresenter>(m_presenter)) {}
-
-  template <class W>
-  W* Widget(TDialog& dialog, int id) {
-    return qobject_cast<W*>(m_presenter->WidgetOf(*dialog.GetControl(id)));
-  }
+  GuiImport() : QtDialogTest("gui-import") {}
 
   VeskUseSecurity m_security{true, false};
-  QtPresenter* m_presenter;  // owned by m_app
-  TApplication m_app;
 };
 
 TEST_F(GuiImport, FileDialogsHidePasswordsAndFollowTheFileName) {

@@ -10,27 +10,17 @@
 
 #include <vector>
 
-#include "platform/window/qt/qtpresenter.h"
-#include "platform/window/tapplication.h"
 #include "quenor/keyboard/keyfile_p.h"
 #include "quenor/keyboard/veskkeydialog.h"
 #include "quenor/keyboard/veskkeypad.h"
 #include "quenor/keyboard/veskkeyselect.h"
 #include "quenor/resources/keyboards_p.h"
-#include "tests/gui/guiapp.h"
+#include "tests/gui/qtdialogtest.h"
 
 namespace {
 
-class KeyboardGuiTest : public ::testing::Test {
+class KeyboardGuiTest : public vesktest::QtDialogTest {
  protected:
-  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
-  KeyboardGuiTest() : m_presenter(new QtPresenter), m_app("gui-tests", std::unique_ptr<TPresenter>(m_presenter)) {}
-
-  QWidget* Widget(TDialog& dialog, int id) {
-    TControl* control = dialog.GetControl(id);
-    return control ? m_presenter->WidgetOf(*control) : nullptr;
-  }
-
   // Buttons of the dialog that overlap another button, as "id/id" pairs.
   std::vector<std::string> OverlappingButtons(TDialog& dialog) {
     std::vector<QWidget*> buttons;
@@ -52,9 +42,6 @@ class KeyboardGuiTest : public ::testing::Test {
       EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
     }
   }
-
-  QtPresenter* m_presenter;  // owned by m_app
-  TApplication m_app;
 };
 
 TEST_F(KeyboardGuiTest, MapperKeysAreLaidOutAndAnswerRealClicks) {

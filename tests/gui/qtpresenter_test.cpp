@@ -20,12 +20,10 @@
 
 #include "platform/help/htmlhelp.h"
 #include "platform/winapi/codepage.h"
-#include "platform/window/qt/qtpresenter.h"
-#include "platform/window/tapplication.h"
 #include "platform/window/tdialog.h"
 #include "platform/window/topensavedialog.h"
 #include "quenor/ui/veskinputdialog.h"
-#include "tests/gui/guiapp.h"
+#include "tests/gui/qtdialogtest.h"
 
 namespace {
 
@@ -44,19 +42,9 @@ const TDialogTemplate* const kTemplates[] = {&kInputTemplate};
 const TDialogTemplateTable kTable{kTemplates, std::size(kTemplates)};
 const TDialogTemplateRegistration kRegistration(&kTable);
 
-class GuiTest : public ::testing::Test {
+class GuiTest : public vesktest::QtDialogTest {
  protected:
-  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
-  GuiTest() : m_presenter(new QtPresenter), m_app("gui-tests", std::unique_ptr<TPresenter>(m_presenter)) {}
-
   QtPresenter& Presenter() { return *m_presenter; }
-  template <class W>
-  W* Widget(TDialog& dialog, int id) {
-    return qobject_cast<W*>(Presenter().WidgetOf(*dialog.GetControl(id)));
-  }
-
-  QtPresenter* m_presenter;  // owned by m_app
-  TApplication m_app;
 };
 
 class Recording final : public TDialog {

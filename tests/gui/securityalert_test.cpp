@@ -10,28 +10,15 @@
 #include "palisar/dialogs/veskcertsecurityalert.h"
 #include "palisar/line/veskusesecurity.h"
 #include "platform/winapi/codepage.h"
-#include "platform/window/qt/qtpresenter.h"
-#include "platform/window/tapplication.h"
-#include "tests/gui/guiapp.h"
+#include "tests/gui/qtdialogtest.h"
 
 namespace {
 
 using A = VeskCertSecurityAlert;
 
-class SecurityAlertWidgets : public ::testing::Test {
+class SecurityAlertWidgets : public vesktest::QtDialogTest {
  protected:
-  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
-  SecurityAlertWidgets()
-      : m_presenter(new QtPresenter), m_app("gui-tests", std::unique_ptr<TPresenter>(m_presenter)) {}
-
-  template <class W>
-  W* Widget(TDialog& dialog, int id) {
-    return qobject_cast<W*>(m_presenter->WidgetOf(*dialog.GetControl(id)));
-  }
-
   VeskUseSecurity m_security{true, false};
-  QtPresenter* m_presenter;  // owned by m_app
-  TApplication m_app;
 };
 
 TEST_F(SecurityAlertWidgets, VerdictsBecomePicturesAndTextsAndContinueClosesWithOne) {

@@ -8,26 +8,16 @@
 #include "palisar/crypto/opensslptr.h"
 #include "palisar/dialogs/veskx509select.h"
 #include "palisar/line/veskusesecurity.h"
-#include "platform/window/qt/qtpresenter.h"
-#include "platform/window/tapplication.h"
-#include "tests/gui/guiapp.h"
+#include "tests/gui/qtdialogtest.h"
 #include "tests/support/testpki.h"
 
 namespace {
 
-class GuiSelect : public ::testing::Test {
+class GuiSelect : public vesktest::QtDialogTest {
  protected:
-  static void SetUpTestSuite() { vesktest::EnsureWidgetApplication(); }
-  GuiSelect() : m_presenter(new QtPresenter), m_app("gui-select", std::unique_ptr<TPresenter>(m_presenter)) {}
-
-  template <class W>
-  W* Widget(TDialog& dialog, int id) {
-    return qobject_cast<W*>(m_presenter->WidgetOf(*dialog.GetControl(id)));
-  }
+  GuiSelect() : QtDialogTest("gui-select") {}
 
   VeskUseSecurity m_security{true, false};
-  QtPresenter* m_presenter;  // owned by m_app
-  TApplication m_app;
 };
 
 TEST_F(GuiSelect, ListsTheOfferedCertificatesAndADoubleClickChooses) {
