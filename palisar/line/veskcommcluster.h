@@ -49,7 +49,7 @@ class PALISAR_EXPORT VeskCommCluster final : public TSocketManager, public VeskO
   std::string ComputerCommInfoText();
 
  private:
-  char* m_clusterName;
+  [[maybe_unused]] char* m_clusterName;  // kept for the owner, never read here
   TWindow* m_mainWindow;
   std::unique_ptr<VeskMsgs> m_msgs;
   std::unique_ptr<char[]> m_computerName;

@@ -290,7 +290,7 @@ void TGadgetWindow::EvLButtonDown(UINT modKeys, const TPoint& point) {
 
 TStatusBar::TStatusBar(TWindow* parent, TGadget::TBorderStyle style, unsigned modeIndicators,
                        const TFont* font, TModule* module)
-    : TGadgetWindow(parent, font, module), m_style(style) {
+    : TGadgetWindow(parent, font, module) {
   TGadgetWindow::Insert(*new TTextGadget(0, style, TTextGadget::Left, 40));
   struct Indicator {
     unsigned flag;

@@ -218,6 +218,5 @@ class VESK_PLATFORM_EXPORT TStatusBar : public TGadgetWindow {
   void Insert(TGadget& gadget) override;
 
  private:
-  TGadget::TBorderStyle m_style;
   std::size_t m_indicators = 0;  // mode gadgets kept last
 };

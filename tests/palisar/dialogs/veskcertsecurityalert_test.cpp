@@ -119,7 +119,9 @@ TEST_F(SecurityAlert, ShowCertificateOpensTheViewerWithTheHandshakesVerdict) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].TemplateId, VeskCertificateDlg::kTemplate);
     EXPECT_EQ(shown, m_cert.get());
-    if (row.status >= 0) EXPECT_EQ(status, row.status);
+    if (row.status >= 0) {
+      EXPECT_EQ(status, row.status);
+    }
     EXPECT_TRUE(alert.IsCreated()) << "the alert stays open";
     alert.Destroy(A::kCancel);
   }

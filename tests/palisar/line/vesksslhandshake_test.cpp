@@ -83,7 +83,9 @@ TEST_F(VerifiedHandshake, TheChecksAndTheUserDecideWhetherTheHandshakeGoesOn) {
     EXPECT_EQ(ssl->GetServerCertError(), row.serverCertError);
     const auto dialogs = m_app.Presenter().Dialogs();
     ASSERT_EQ(dialogs.size(), row.reply == Nobody ? 0u : 1u);
-    if (!dialogs.empty()) EXPECT_EQ(dialogs[0].TemplateId, static_cast<unsigned>(VeskCertSecurityAlert::kTemplate));
+    if (!dialogs.empty()) {
+      EXPECT_EQ(dialogs[0].TemplateId, static_cast<unsigned>(VeskCertSecurityAlert::kTemplate));
+    }
     if (row.connected) {
       // The connection carries data once the handshake went on.
       char text[] = "through the checks\n";

@@ -12,8 +12,6 @@
 
 namespace {
 
-std::string Bytes(const char* text) { return text; }
-
 TEST(VeskBuffer, NewFullAndEmptyRing) {
   VeskBuffer ring(8);
   EXPECT_EQ(ring.ring_empty_count(), 8);
