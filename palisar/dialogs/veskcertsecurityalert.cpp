@@ -30,7 +30,6 @@ VeskCertSecurityAlert::VeskCertSecurityAlert(TWindow* parent, VeskUseSecurity* s
       m_nameOk(nameOk),
       m_otherOk(otherOk),
       m_dateFormat(dateFormat),
-      m_parent(parent),
       m_security(security),
       m_certificate(certificate),
       m_authorities(authorities),

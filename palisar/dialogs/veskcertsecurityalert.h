@@ -84,7 +84,6 @@ class PALISAR_EXPORT VeskCertSecurityAlert final : public VeskDialog {
   bool m_nameOk;
   bool m_otherOk;
   VeskDate::DateFormat m_dateFormat;
-  TWindow* m_parent;
   std::unique_ptr<VeskMsgs> m_msgs;
   VeskUseSecurity* m_security;
   X509* m_certificate;
