@@ -334,6 +334,11 @@ const TStringEntry kEntries[] = {
     {22863, "The certificate date is expired or is not yet valid."},
     {22864, "The certificate has an valid subject that corresponds to the host name that is being connected."},
     {22865, "The certificate has an invalid subject or it does not correspond to the host name that is being connected."},
+
+    // the palisar tool
+    {22900, "Is a folder, not a certificate file"},
+    {22901, "Holds no certificate (neither PEM nor DER)"},
+    {22902, "No display: neither DISPLAY nor WAYLAND_DISPLAY is set, and QT_QPA_PLATFORM names no platform. Run 'palisar admin --offscreen' to draw nowhere."},
 };
 
 }  // namespace

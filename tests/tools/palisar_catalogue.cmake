@@ -1,8 +1,8 @@
-# Runs the palisar tool's catalogue command for ids of both libraries and a missing one.
+# Runs the palisar tool's catalogue command for ids of both libraries (a missing id:
+# palisar_arguments.sh).
 set(cases
   "22216|Fatal Error: Security libraries not inited"
-  "21000|Keyboard Setup error"
-  "1|Rsc Not Loaded")
+  "21000|Keyboard Setup error")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 id)

@@ -11,9 +11,10 @@ execute_process(COMMAND ${PALISAR} certs list trusted OUTPUT_VARIABLE out RESULT
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Trusted CAs \\(2\\)" OR NOT out MATCHES "1  DigiCert Global Root G2")
   message(FATAL_ERROR "certs list trusted: rc ${rc}\n${out}")
 endif()
-execute_process(COMMAND ${PALISAR} certs list OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-if(NOT rc EQUAL 1 OR NOT out MATCHES "Personal: .*personal/X509CertDB.mep: File not found")
-  message(FATAL_ERROR "certs list: rc ${rc}\n${out}")
+execute_process(COMMAND ${PALISAR} certs list OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "Personal: .*personal/X509CertDB.mep: File not found"
+   OR NOT out MATCHES "Trusted CAs \\(2\\)")
+  message(FATAL_ERROR "certs list: rc ${rc}\n${out}\n${err}")
 endif()
 execute_process(COMMAND ${PALISAR} certs show trusted 1 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Subject: DigiCert Global Root G2" OR NOT out MATCHES "Basic Constraints"

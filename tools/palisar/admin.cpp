@@ -1,16 +1,41 @@
 // palisar admin: the certificate administration dialog on the screen, as an emulator opens it.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
 #include "palisar/dialogs/roraredavuz.h"
 #include "palisar/line/veskusesecurity.h"
 #include "platform/winapi/codepage.h"
+#include "platform/window/consolepresenter.h"
 #include "platform/window/qt/qtpresenter.h"
 #include "platform/window/tapplication.h"
+#include "tools/palisar/cli.h"
 #include "tools/palisar/commands.h"
 
+namespace {
+
+constexpr int kNoDisplay = 22902;
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Whether the widget toolkit has somewhere to draw. Without this check it stops the
+// process (an abort and a core file) when it finds no platform to open.
+bool HasDisplay(const AdminOptions& options) {
+  return options.offscreen || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
 int RunAdmin(const AdminOptions& options) {
+  if (!HasDisplay(options)) {
+    // The catalogue is read through an application; a console one needs no display.
+    TApplication application("palisar", std::make_unique<ConsolePresenter>());
+    return cli::Fail("admin: " + cli::CatalogueText(kNoDisplay));
+  }
   try {
     // The widget application comes before the window layer's application, which then uses it.
     QtGuiApplication gui(options.offscreen);
@@ -18,14 +43,10 @@ int RunAdmin(const AdminOptions& options) {
     VeskUseSecurity security(true, true);
     RoraRedaVuzinDlg dialog(nullptr, &security, options.usDates ? VeskDate::USEnglish : VeskDate::Brazilian);
     const int result = dialog.Execute();
-    if (result < 0) {
-      std::fprintf(stderr, "palisar admin: the administration dialog could not be built\n");
-      return 1;
-    }
-    return 0;
+    if (result < 0) return cli::Fail("admin: the administration dialog could not be built");
+    return cli::kExitOk;
   } catch (const std::exception& e) {
     // The libraries' exceptions carry catalogue texts.
-    std::fprintf(stderr, "palisar admin: %s\n", Cp1252ToUtf8(e.what()).c_str());
+    return cli::Fail(std::string("admin: ") + Cp1252ToUtf8(e.what()));
   }
-  return 1;
 }

@@ -4,7 +4,10 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -12,12 +15,17 @@
 #include "palisar/x509/veskx509cert.h"
 #include "palisar/x509/veskx509text.h"
 #include "platform/winapi/codepage.h"
-#include "quenor/base/veskmsgs.h"
+#include "platform/winapi/fileapi.h"
+#include "tools/palisar/cli.h"
 
 namespace {
 
 // A category file that does not exist (system library, fopen, ENOENT).
 constexpr unsigned long kFileMissing = 0x02001002;
+// The tool's own reasons why a file given to `certs show` yields no certificate.
+constexpr int kFileNotFound = 22529;
+constexpr int kIsFolder = 22900;
+constexpr int kNoCertificate = 22901;
 
 struct Category {
   const char* name;
@@ -39,11 +47,7 @@ const Category* FindCategory(const std::string& name) {
   return nullptr;
 }
 
-std::string Text(int id) {
-  char text[512] = {};
-  VeskMsgs(nullptr).LoadStringA(id, text, sizeof text);
-  return Cp1252ToUtf8(text);
-}
+std::string Text(int id) { return cli::CatalogueText(id); }
 
 struct StackFree {
   void operator()(STACK_OF(X509)* s) const { sk_X509_pop_free(s, ::X509_free); }
@@ -57,7 +61,7 @@ Stack Load(VeskUseSecurity& security, const Category& category) {
   STACK_OF(X509)* raw = stack.get();
   unsigned long result = util.LoadCertificatesStack(category.folderId, &raw, nullptr, nullptr);
   if (result != 0) {
-    std::printf("%s: %s: %s (code %08lX)\n", Text(category.titleId).c_str(),
+    std::fprintf(stderr, "palisar: %s: %s: %s (code %08lX)\n", Text(category.titleId).c_str(),
                 util.CategoryFile(category.folderId).c_str(), Text(result == kFileMissing ? 22529 : 22557).c_str(),
                 result);
     return nullptr;
@@ -82,16 +86,31 @@ void PrintList(VeskUseSecurity& security, const Category& category, STACK_OF(X50
   }
 }
 
-// A certificate from a PEM file (the first block) or a DER file.
-X509* ReadFile(const std::string& path) {
+// A certificate from a PEM file (the first block) or a DER file. On failure the
+// reason is in `reason`: the file is missing, is a folder, cannot be opened (the
+// system's text) or holds no certificate in either form.
+X509* ReadFile(const std::string& path, std::string& reason) {
+  struct ::stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    reason = errno == ENOENT ? Text(kFileNotFound) : FormatSystemMessage(static_cast<DWORD>(errno));
+    return nullptr;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    reason = Text(kIsFolder);
+    return nullptr;
+  }
   BIO* bio = ::BIO_new_file(path.c_str(), "rb");
-  if (!bio) return nullptr;
+  if (!bio) {
+    reason = FormatSystemMessage(static_cast<DWORD>(errno));
+    return nullptr;
+  }
   X509* cert = ::PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr);
   if (!cert) {
     BIO_reset(bio);
     cert = ::d2i_X509_bio(bio, nullptr);
   }
   ::BIO_free(bio);
+  if (!cert) reason = Text(kNoCertificate);
   return cert;
 }
 
@@ -99,8 +118,7 @@ X509* ReadFile(const std::string& path) {
 
 int RunCertsList(VeskUseSecurity& security, const std::string& category) {
   if (!category.empty() && !FindCategory(category)) {
-    std::printf("unknown category '%s' (personal, other, intermediate, trusted)\n", category.c_str());
-    return 1;
+    return cli::Fail("unknown category '" + category + "' (personal, other, intermediate, trusted)");
   }
   int rc = 0;
   for (const Category& c : kCategories) {
@@ -123,16 +141,13 @@ int RunCertsShow(VeskUseSecurity& security, const std::string& fileOrCategory, i
     stack = Load(security, *category);
     if (!stack) return 1;
     if (index < 0 || index >= sk_X509_num(stack.get())) {
-      std::printf("%s: no certificate %d\n", Text(category->titleId).c_str(), index);
-      return 1;
+      return cli::Fail(Text(category->titleId) + ": no certificate " + std::to_string(index));
     }
     x509 = sk_X509_value(stack.get(), index);
   } else {
-    owned.reset(ReadFile(fileOrCategory));
-    if (!owned) {
-      std::printf("%s: %s\n", fileOrCategory.c_str(), Text(22529).c_str());
-      return 1;
-    }
+    std::string reason;
+    owned.reset(ReadFile(fileOrCategory, reason));
+    if (!owned) return cli::Fail(fileOrCategory + ": " + reason);
     x509 = owned.get();
   }
   VeskX509Certificate cert(nullptr, x509, &security, nullptr, true, crl, false);

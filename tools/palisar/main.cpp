@@ -5,12 +5,11 @@
 #include <string>
 
 #include "palisar/line/veskusesecurity.h"
-#include "palisar/resources/palisarmodule.h"
 #include "platform/winapi/codepage.h"
 #include "platform/window/consolepresenter.h"
 #include "platform/window/tapplication.h"
 #include "quenor/base/veskmodule.h"
-#include "quenor/base/veskmsgs.h"
+#include "tools/palisar/cli.h"
 #include "tools/palisar/commands.h"
 
 #ifndef VESK_VERSION
@@ -19,37 +18,38 @@
 
 namespace {
 
-// Prints a catalogue text of either library, or the catalogue's fallback.
+// Prints a catalogue text of either library; an id without a text is a failure,
+// reported with the catalogue's own fallback text.
 int PrintCatalogue(unsigned id) {
-  GetPalisarModule();  // the security library's texts are part of the catalogue
-  char text[4096];
-  VeskMsgs msgs(nullptr);
-  msgs.LoadStringA(static_cast<int>(id), text, sizeof text);
-  std::printf("%s\n", Cp1252ToUtf8(text).c_str());
-  return 0;
+  bool found = false;
+  const std::string text = cli::CatalogueText(static_cast<int>(id), &found);
+  if (!found) return cli::Fail("catalogue " + std::to_string(id) + ": " + text);
+  std::printf("%s\n", text.c_str());
+  return cli::kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"palisar - opens host lines and administers certificates as an emulator would"};
+  CLI::App app{"palisar - opens host lines and administers certificates as an emulator would", "palisar"};
   app.set_version_flag("--version", std::string("palisar ") + VESK_VERSION);
   app.require_subcommand(0, 1);
 
   unsigned id = 0;
   CLI::App* catalogue = app.add_subcommand("catalogue", "print the catalogue text of an id");
-  catalogue->add_option("ID", id, "catalogue id (0-65535)")->required()->check(CLI::Range(0, 65535));
+  catalogue->add_option("ID", id, "catalogue id (0-65535)")->required()->transform(cli::Decimal(0, 65535));
 
   ConnectOptions connectOptions;
   CLI::App* connect = app.add_subcommand(
       "connect", "open a plain line to HOST PORT and relay standard input and output");
   connect->add_option("HOST", connectOptions.host, "host name or dotted IPv4 address")->required();
-  connect->add_option("PORT", connectOptions.port, "port number")->required();
+  connect->add_option("PORT", connectOptions.port, "port number")->required()->transform(cli::Port());
   connect->add_flag("--notify", connectOptions.notify,
                     "drive the line by window notifications instead of blocking calls");
   connect->add_option("--trace", connectOptions.traceFile, "write the traffic to this trace file");
   connect->add_option("--tls", connectOptions.tlsMethod,
-                      "start SSL once connected: 117 negotiate, 123 SSL 2, 132 SSL 3, 210 TLS 1.0");
+                      "start SSL once connected: 117 negotiate, 123 SSL 2, 132 SSL 3, 210 TLS 1.0")
+      ->transform(cli::Decimal(0, 65535));
   connect->add_flag("--verify", connectOptions.verify, "verify the server certificate against the database");
   connect->add_flag("--crl", connectOptions.crl, "check the revocation lists while verifying");
   connect->add_flag("--unattended", connectOptions.unattended,
@@ -68,13 +68,15 @@ int main(int argc, char** argv) {
   certs->require_subcommand(1);
   std::string category;
   CLI::App* certsList = certs->add_subcommand("list", "print the four certificate lists, or one");
-  certsList->add_option("CATEGORY", category, "personal, other, intermediate or trusted");
+  certsList->add_option("CATEGORY", category, "personal, other, intermediate or trusted")
+      ->check(CLI::IsMember({"personal", "other", "intermediate", "trusted"}));
   std::string source;
   int index = 0;
   bool crl = false;
   CLI::App* certsShow = certs->add_subcommand("show", "print one certificate: fields, extensions, status, path");
   certsShow->add_option("SOURCE", source, "a PEM or DER file, or a category")->required();
-  certsShow->add_option("INDEX", index, "the certificate's index in the category");
+  certsShow->add_option("INDEX", index, "the certificate's index in the category")
+      ->transform(cli::Decimal(0, 1 << 30));
   certsShow->add_flag("--crl", crl, "check the revocation lists too");
 
   AdminOptions adminOptions;
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
   admin->add_flag("--us", adminOptions.usDates, "show dates as month/day/year");
   admin->add_flag("--offscreen", adminOptions.offscreen, "draw nowhere (no display needed)");
 
-  CLI11_PARSE(app, argc, argv);
+  if (const std::optional<int> exitCode = cli::Parse(app, argc, argv)) return *exitCode;
 
   // The administration makes its own widget application, which must come first.
   if (*admin) return RunAdmin(adminOptions);
