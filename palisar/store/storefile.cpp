@@ -1,10 +1,6 @@
 // Store files written whole or not at all.
 #include "palisar/store/storefile_p.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -29,51 +25,30 @@ std::string NativePath(std::string path) {
   return path;
 }
 
-ReplacingFile::ReplacingFile(std::string target, unsigned mode) : m_target(std::move(target)), m_mode(mode) {}
+ReplacingFile::ReplacingFile(std::string target, unsigned mode)
+    : m_file(NativePath(std::move(target)), static_cast<::mode_t>(mode)) {}
 
-ReplacingFile::~ReplacingFile() {
-  m_bio.reset();
-  if (!m_committed && !m_temp.empty()) ::unlink(m_temp.c_str());
-}
+ReplacingFile::~ReplacingFile() = default;
 
 unsigned long ReplacingFile::Open() {
   std::error_code error;
-  std::filesystem::path folder = std::filesystem::path(m_target).parent_path();
+  std::filesystem::path folder = std::filesystem::path(m_file.Target()).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   if (error) return SystemError(error.value());
-  std::string pattern = m_target + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return SystemError(errno);
-  m_temp = pattern;
-  // mkstemp makes the file 0600; the store's lists stay readable as before, keys do not.
-  if (m_mode != 0600 && ::fchmod(fd, static_cast<mode_t>(m_mode)) != 0) {
-    int saved = errno;
-    ::close(fd);
-    return SystemError(saved);
-  }
-  FILE* file = ::fdopen(fd, "wb");
-  if (!file) {
-    int saved = errno;
-    ::close(fd);
-    return SystemError(saved);
-  }
-  m_bio.reset(::BIO_new_fp(file, BIO_CLOSE));
-  if (!m_bio) {
-    ::fclose(file);
-    return SystemError(ENOMEM);
-  }
+  if (const int failed = m_file.Open()) return SystemError(failed);
+  m_bio.reset(::BIO_new(::BIO_s_mem()));
+  if (!m_bio) return SystemError(ENOMEM);
   return 0;
 }
 
 unsigned long ReplacingFile::Commit() {
   if (!m_bio) return SystemError(EBADF);
-  if (BIO_flush(m_bio.get()) != 1) return SystemError(EIO);
-  FILE* file = nullptr;
-  BIO_get_fp(m_bio.get(), &file);
-  if (!file || ::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) return SystemError(errno ? errno : EIO);
-  m_bio.reset();  // closes the file
-  if (::rename(m_temp.c_str(), m_target.c_str()) != 0) return SystemError(errno);
-  m_committed = true;
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(m_bio.get(), &data);
+  if (size < 0) return SystemError(EIO);
+  if (const int failed = m_file.Write(data, static_cast<std::size_t>(size))) return SystemError(failed);
+  if (const int failed = m_file.Commit()) return SystemError(failed);
+  m_bio.reset();
   return 0;
 }
 

@@ -1,9 +1,9 @@
-// Store files: path mapping and the write-to-temporary-then-rename rule.
+// Store files: path mapping, and OpenSSL writers on the whole-file save.
 //
-// A save writes a temporary file in the target's folder, flushes it to disk and
-// renames it over the target only when every element was written; on failure the
-// temporary file is removed and the earlier target stays whole. Folders are made
-// as needed. Errors are codes in the older packed layout (system library, fopen).
+// A save collects what OpenSSL writes in memory and hands it to WholeFile only when
+// every element was written, so the earlier target stays whole on any failure and an
+// interrupted save leaves no file behind. Folders are made as needed. Errors are
+// codes in the older packed layout (system library, fopen).
 #pragma once
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "palisar/crypto/openssl.h"
 #include "palisar/crypto/opensslptr.h"
+#include "platform/winapi/wholefile.h"
 
 namespace palisar::detail {
 
@@ -22,23 +23,21 @@ class ReplacingFile {
  public:
   // mode: the permissions the new file gets (private keys: owner only).
   explicit ReplacingFile(std::string target, unsigned mode = 0644);
-  ~ReplacingFile();  // removes the temporary file unless committed
+  ~ReplacingFile();  // an uncommitted save leaves the target as it was
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Makes the folders and the temporary file; 0 or a packed system error.
+  // Makes the folders and the new file; 0 or a packed system error.
   unsigned long Open();
-  // The BIO to write to; valid after a successful Open.
+  // The BIO to write to (in memory); valid after a successful Open.
   BIO* Bio() const { return m_bio.get(); }
-  // Flushes, syncs and renames over the target; 0 or a packed system error.
+  // Writes what the BIO holds and puts it in place of the target; 0 or a packed
+  // system error.
   unsigned long Commit();
 
  private:
-  std::string m_target;
-  std::string m_temp;
-  unsigned m_mode;
+  WholeFile m_file;
   palisar::crypto::BioPtr m_bio;
-  bool m_committed = false;
 };
 
 // Writes count elements to path, whole or not at all: write(bio, i) answers 1 when

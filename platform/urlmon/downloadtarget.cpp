@@ -1,4 +1,4 @@
-// Where downloaded bytes go: a temporary file renamed over the target, and the cache's file names.
+// Where downloaded bytes go: a whole-file save of the target, and the cache's file names.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 #include "platform/urlmon/downloadtarget_p.h"
 #include "platform/winapi/fileapi.h"
@@ -22,59 +21,13 @@ Outcome FileFailure(int error, const std::string& what, const std::string& path)
           what + " " + path + ": " + FormatSystemMessage(static_cast<DWORD>(error))};
 }
 
-namespace {
-
-constexpr int kNameAttempts = 100;
-
-std::string RandomSuffix() {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix(8, '0');
-  for (char& c : suffix) c = kDigits[generator() % (sizeof kDigits - 1)];
-  return suffix;
-}
-
-}  // namespace
-
-PartialFile::PartialFile(const std::string& target) : m_target(target) {
-  std::replace(m_target.begin(), m_target.end(), '\\', '/');
-  const std::size_t slash = m_target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : m_target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-  if (base.empty()) {
-    m_failure = FileFailure(EISDIR, "Cannot download to", m_target);
-    return;
-  }
-  // Our own exclusive create (rather than mkstemp) so that the umask, not 0600,
-  // decides the finished file's permissions, as for any other new file.
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string candidate = folder + "." + base + "." + RandomSuffix() + ".part";
-    m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (m_fd >= 0) {
-      m_temporary = candidate;
-      return;
-    }
-    if (errno != EEXIST) {
-      m_failure = FileFailure(errno, "Cannot create a temporary file beside", m_target);
-      return;
-    }
-  }
-  m_failure = FileFailure(EEXIST, "Cannot create a temporary file beside", m_target);
-}
-
-PartialFile::~PartialFile() {
-  if (m_fd >= 0) ::close(m_fd);
-  if (!m_committed && !m_temporary.empty()) ::unlink(m_temporary.c_str());
+PartialFile::PartialFile(const std::string& target) : m_file(target, 0666, WholeFile::Permissions::LessUmask) {
+  // The finished file gets the umask's permissions, as any other new file would.
+  if (const int error = m_file.Open()) m_failure = FileFailure(error, "Cannot create a file to replace", m_file.Target());
 }
 
 Outcome PartialFile::Commit() {
-  const int fd = m_fd;
-  m_fd = -1;
-  // A failed close can be the first report of a failed write (full disk, NFS).
-  if (::close(fd) != 0) return FileFailure(errno, "Cannot write", m_temporary);
-  if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
-    return FileFailure(errno, "Cannot replace", m_target);
-  m_committed = true;
+  if (const int error = m_file.Commit()) return FileFailure(error, "Cannot replace", m_file.Target());
   return {};
 }
 

@@ -1,36 +1,29 @@
-// Where downloaded bytes go: a temporary file renamed over the target, and the cache's file names.
+// Where downloaded bytes go: a whole-file save of the target, and the cache's file names.
 #pragma once
 
 #include <string>
 
 #include "platform/urlmon/outcome_p.h"
+#include "platform/winapi/wholefile.h"
 
 namespace detail {
 
-// The file being downloaded. It lives under a hidden temporary name in the target's
-// folder, so the rename that publishes it stays on one file system and is atomic;
-// until Commit succeeds the target is untouched, and the destructor removes the
-// temporary file of a transfer that did not complete.
+// The file being downloaded: a whole-file save in the target's folder, so until
+// Commit succeeds the target is untouched, and a transfer that does not complete
+// (or a process killed during it) leaves no file of its own behind.
 class PartialFile final {
  public:
-  // Creates the temporary file beside target ('\' accepted for '/'); when that
-  // fails, Fd() is -1 and Failure() says why.
+  // Starts the save of target ('\\' accepted for '/'); when that fails, Fd() is -1
+  // and Failure() says why.
   explicit PartialFile(const std::string& target);
-  ~PartialFile();
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
 
-  int Fd() const { return m_fd; }
+  int Fd() const { return m_file.Fd(); }
   const Outcome& Failure() const { return m_failure; }
-  // Closes the file and renames it over the target; a failure (the reason in the
-  // answer) leaves the temporary file for the destructor to remove.
+  // Puts the downloaded bytes in place of the target; the reason in the answer when not.
   Outcome Commit();
 
  private:
-  std::string m_target;
-  std::string m_temporary;
-  int m_fd = -1;
-  bool m_committed = false;
+  WholeFile m_file;
   Outcome m_failure;
 };
 

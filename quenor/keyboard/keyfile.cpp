@@ -1,10 +1,6 @@
 // Key files and default sets as bytes.
 #include "quenor/keyboard/keyfile_p.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -184,45 +180,6 @@ bool ReadWholeFile(const std::string& path, std::string& image) {
   }
   if (!file.Close()) return false;
   image = std::move(read);
-  return true;
-}
-
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.parent_path();
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    errno = error;
-    return false;
-  };
-  // mkstemp makes the file private; a key file is as readable as any other file.
-  if (::fchmod(fd, 0644) != 0) return fail(errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    errno = error;
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    errno = error;
-    return false;
-  }
   return true;
 }
 

@@ -44,9 +44,5 @@ std::string AscTime(std::time_t when);
 // Reads the whole named file; false (errno set) when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& image);
 
-// Writes bytes to path whole or not at all: a temporary file in the same folder,
-// flushed to disk and renamed over path. False (errno set) when any step fails; the
-// earlier file is then untouched and the temporary file removed.
-bool ReplaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace quenor::detail

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "platform/winapi/wholefile.h"
 #include "platform/winapi/winapi.h"
 #include "quenor/keyboard/keyboardmsg_p.h"
 #include "quenor/keyboard/keyfile_p.h"
@@ -126,7 +127,8 @@ void VeskKeyboard::SaveKeyboard() {
   if (!m_fileName) return;
   const std::string image =
       quenor::detail::FormatKeyFile(m_description, quenor::detail::AscTime(std::time(nullptr)), m_keys);
-  if (!quenor::detail::ReplaceFile(*m_fileName, image)) KBError(kFileNotAvailable);
+  // Whole or not at all: a failed save leaves the earlier key file as it was.
+  if (WholeFile::Save(*m_fileName, image, 0644) != 0) KBError(kFileNotAvailable);
 }
 
 int VeskKeyboard::RemapKeyboard() {
