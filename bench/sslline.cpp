@@ -1,24 +1,40 @@
-// Bulk data through the SSL line against `openssl s_client`, both to the same s_server, in one run.
+// The SSL line against OpenSSL used directly in the same process, interleaved in one run.
 //
-// The rate is bytes per CPU second of the sending client: for our line the CPU
-// time of the thread that connects, shakes hands, sends and disconnects; for
-// s_client the CPU time of the whole child process (start-up included, which
-// the large transfer makes small). The server's work is not counted for either.
-// Wall-clock rates on a shared machine swing with scheduling, CPU time does not.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+// The limit the line stands on is a raw client: one SSL_CTX whose store is loaded
+// once (the same authorities, intermediate and revocation list as the line's
+// certificate database), SSL_MODE_RELEASE_BUFFERS, full verification with the
+// list and an address check. Both talk to the same server, a child process (see
+// loopbacktls.h), so neither the server's work nor its heap is counted.
+//
+// Parts (--part=NAME, default all):
+// - handshake: --handshakes (200) full handshakes each, with the small database
+//   (root, intermediate, one list) and with the realistic one (Debian's
+//   authorities as trusted roots, plus ours); CPU time of the client thread per
+//   handshake, connect to close, in rounds that alternate who goes first.
+// - memory: --lines (200) lines open at once after their handshakes, against as
+//   many raw connections; the heap's growth (mallinfo2) per connection.
+// - bulk: --bulk-mib (256) MiB sent and received over TLS 1.3 in 16 KiB calls;
+//   client CPU per byte and wall time (--direction=send|receive for one of them).
+// --client=line|raw runs one side only (the instruction counts of bench/sslline.sh
+// run each side alone under callgrind, whose collection is switched on by the
+// Line*/Raw* functions below).
+#include <malloc.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/loopbacktls.h"
 #include "palisar/line/vesksocket.h"
+#include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"
 #include "platform/window/tapplication.h"
 #include "platform/window/twindow.h"
@@ -26,32 +42,38 @@
 #include "tests/support/testpki.h"
 #include "tests/support/tlspeer.h"
 
-extern char** environ;
-
 namespace {
 
-constexpr std::size_t kTotal = 512u * 1024 * 1024;
-constexpr int kBlock = 16 * 1024;  // what s_client reads from its input at a time
+constexpr int kBlock = 16 * 1024;
+constexpr char kAddress[] = "127.0.0.1";
 
-struct Host {
-  TApplication app{"bench"};
-  VeskUseSecurity security{true, false};
-  TWindow window{nullptr, "bench"};
-  vesktest::TempDir appDir;  // an empty certificate database: no verification is asked for
-  vesktest::Issued root = vesktest::MakeCert(vesktest::CaSpec("Bench Root"));
-  vesktest::Issued leaf = vesktest::MakeCert(vesktest::LeafSpec("localhost"), &root);
-  std::unique_ptr<vesktest::TlsPeer> server;
-
-  Host() {
-    VeskDiskObject::SetApplicationDirectory(appDir.Path());
-    server = std::make_unique<vesktest::TlsPeer>(leaf.get(), leaf.key.get(), std::vector<X509*>{root.get()});
-    server->DiscardOutput();
-  }
+struct Options {
+  std::string part = "all";
+  std::string client = "both";
+  int handshakes = 200;
+  int lines = 200;
+  int bulkMib = 256;
+  int rounds = 4;
+  std::string direction = "both";
 };
 
-Host& TheHost() {
-  static Host host;
-  return host;
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      const std::string prefix = std::string("--") + name + "=";
+      return a.rfind(prefix, 0) == 0 ? argv[i] + prefix.size() : nullptr;
+    };
+    if (const char* v = value("part")) o.part = v;
+    if (const char* v = value("client")) o.client = v;
+    if (const char* v = value("handshakes")) o.handshakes = std::max(1, std::atoi(v));
+    if (const char* v = value("lines")) o.lines = std::max(1, std::atoi(v));
+    if (const char* v = value("bulk-mib")) o.bulkMib = std::max(1, std::atoi(v));
+    if (const char* v = value("rounds")) o.rounds = std::max(1, std::atoi(v));
+    if (const char* v = value("direction")) o.direction = v;
+  }
+  return o;
 }
 
 double ThreadCpuSeconds() {
@@ -60,84 +82,325 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_SslLineSend(benchmark::State& state) {
-  Host& host = TheHost();
-  if (!host.server->Running()) {
-    state.SkipWithError("openssl s_server did not start");
-    return;
-  }
-  std::vector<char> block(kBlock, 'x');
-  for (auto _ : state) {
-    const double start = ThreadCpuSeconds();
-    VeskCommLine line(&host.window, &host.security, VeskDate::Brazilian);
-    bool ok = line.LineConnect("127.0.0.1", host.server->PortText().c_str()) == 0 &&
-              line.SSLLineConnect(117, false, false, true, nullptr, nullptr) == VeskCommLine::kSSLDone;
-    for (std::size_t sent = 0; ok && sent < kTotal; sent += kBlock) {
-      int count = kBlock;
-      ok = line.LineSendData(block.data(), count, false) == 0 && count == kBlock;
-    }
-    ok = line.LineDisconnect() == 0 && ok;
-    state.SetIterationTime(ThreadCpuSeconds() - start);
-    if (!ok) state.SkipWithError("the SSL line failed");
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(kTotal) * state.iterations());
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// s_client reads its standard input, fed here through a pipe, and sends it; at
-// the end of the input it closes the connection and ends.
-void BM_OpensslClientSend(benchmark::State& state) {
-  Host& host = TheHost();
-  if (!host.server->Running()) {
-    state.SkipWithError("openssl s_server did not start");
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Debian's authorities (ca-certificates), as the realistic database holds them.
+std::vector<vesktest::CertPtr> DebianRoots() {
+  std::vector<vesktest::CertPtr> roots;
+  const char* bundle = "/etc/ssl/certs/ca-certificates.crt";
+  if (BIO* bio = ::BIO_new_file(bundle, "r")) {
+    while (X509* cert = ::PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) roots.emplace_back(cert);
+    ::BIO_free(bio);
+  }
+  ::ERR_clear_error();
+  return roots;
+}
+
+// The certificates of the comparison: root -> intermediate -> leaf for 127.0.0.1,
+// the intermediate's list, and the two databases on disk.
+struct Pki {
+  vesktest::Issued root = vesktest::MakeCert(vesktest::CaSpec("Bench Root"));
+  vesktest::Issued intermediate = vesktest::MakeCert(vesktest::CaSpec("Bench Intermediate"), &root);
+  vesktest::Issued leaf;
+  vesktest::CrlPtr crl;
+  std::vector<vesktest::CertPtr> debian = DebianRoots();
+  vesktest::TempDir small, large;
+
+  Pki() {
+    vesktest::CertSpec spec = vesktest::LeafSpec(kAddress);
+    spec.extensions = {{"basicConstraints", "CA:FALSE"},
+                       {"keyUsage", "digitalSignature"},
+                       {"extendedKeyUsage", "serverAuth"},
+                       {"subjectAltName", "IP:127.0.0.1,DNS:localhost"},
+                       {"crlDistributionPoints", "URI:http://127.0.0.1/pki/intermediate.crl"}};
+    spec.serial = {0x42};
+    leaf = vesktest::MakeCert(spec, &intermediate);
+    crl = vesktest::MakeCrl(intermediate, -60, 86400, {{0x07}, {0x08}, {0x09}});
+    std::vector<X509*> roots;
+    for (auto& c : debian) roots.push_back(c.get());
+    roots.push_back(root.get());
+    Write(small, {root.get()});
+    Write(large, roots);
+  }
+
+  void Write(const vesktest::TempDir& dir, const std::vector<X509*>& roots) {
+    vesktest::WritePemCerts(dir / "security/certificates/trustedCAs/X509CertDB.mep", roots);
+    vesktest::WritePemCerts(dir / "security/certificates/intermediateCAs/X509CertDB.mep", {intermediate.get()});
+    vesktest::WriteDerCrls(
+        dir / ("security/certificates/crls/" + vesktest::IssuerHashOld(leaf.get()) + "/intermediate.crl"),
+        {crl.get()});
+  }
+};
+
+// OpenSSL used directly: one context, its store loaded once.
+class RawClient {
+ public:
+  RawClient(const Pki& pki, bool realistic) : m_ctx(::SSL_CTX_new(::TLS_client_method())) {
+    X509_STORE* store = ::SSL_CTX_get_cert_store(m_ctx);
+    if (realistic) {
+      for (const auto& c : pki.debian) ::X509_STORE_add_cert(store, c.get());
+    }
+    ::X509_STORE_add_cert(store, pki.root.get());
+    ::X509_STORE_add_cert(store, pki.intermediate.get());
+    ::X509_STORE_add_crl(store, pki.crl.get());
+    ::X509_STORE_set_flags(store, X509_V_FLAG_CRL_CHECK);
+    ::SSL_CTX_set_verify(m_ctx, SSL_VERIFY_PEER, nullptr);
+    ::SSL_CTX_set_mode(m_ctx, SSL_MODE_RELEASE_BUFFERS);
+    ::SSL_CTX_set_session_cache_mode(m_ctx, SSL_SESS_CACHE_OFF);
+    ::SSL_CTX_set_options(m_ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
+  }
+  ~RawClient() { ::SSL_CTX_free(m_ctx); }
+
+  SSL* Open(int port) const {
+    const int fd = vesktest::ConnectLoopback(port);
+    if (fd < 0) return nullptr;
+    SSL* ssl = ::SSL_new(m_ctx);
+    ::SSL_set_fd(ssl, fd);
+    ::X509_VERIFY_PARAM_set1_ip_asc(::SSL_get0_param(ssl), kAddress);
+    if (::SSL_connect(ssl) != 1) {
+      Close(ssl);
+      return nullptr;
+    }
+    return ssl;
+  }
+
+  static void Close(SSL* ssl) {
+    const int fd = ::SSL_get_fd(ssl);
+    ::SSL_shutdown(ssl);
+    ::SSL_free(ssl);
+    ::close(fd);
+  }
+
+ private:
+  SSL_CTX* m_ctx;
+};
+
+struct LineHost {
+  TApplication app{"bench"};
+  VeskUseSecurity security{true, false};
+  TWindow window{nullptr, "bench"};
+
+  std::unique_ptr<VeskCommLine> Open(int port) {
+    auto line = std::make_unique<VeskCommLine>(&window, &security, VeskDate::Brazilian);
+    const std::string portText = std::to_string(port);
+    if (line->LineConnect(kAddress, portText.c_str()) != 0 ||
+        line->SSLLineConnect(VeskSSLComm::MethodSSLv23, true, true, true, nullptr, nullptr) != VeskCommLine::kSSLDone) {
+      return nullptr;
+    }
+    return line;
+  }
+};
+
+}  // namespace
+
+// The measured work, outside the anonymous namespace so callgrind can name it.
+__attribute__((noinline)) bool LineHandshakes(LineHost& host, int port, int count) {
+  for (int i = 0; i < count; ++i) {
+    auto line = host.Open(port);
+    if (!line) return false;
+    line->LineDisconnect();
+  }
+  return true;
+}
+
+__attribute__((noinline)) bool RawHandshakes(const RawClient& raw, int port, int count) {
+  for (int i = 0; i < count; ++i) {
+    SSL* ssl = raw.Open(port);
+    if (!ssl) return false;
+    RawClient::Close(ssl);
+  }
+  return true;
+}
+
+__attribute__((noinline)) bool LineBulk(VeskCommLine& line, bool send, std::uint64_t total) {
+  std::vector<char> block(kBlock, 'x');
+  char command[9] = {send ? 'D' : 'S'};
+  for (int i = 0; i < 8; ++i) command[1 + i] = static_cast<char>(total >> (56 - 8 * i));
+  int count = send ? 1 : 9;
+  if (line.LineSendData(command, count, false) != 0) return false;
+  std::uint64_t done = 0;
+  while (done < total) {
+    int n = static_cast<int>(std::min<std::uint64_t>(kBlock, total - done));
+    const int result = send ? line.LineSendData(block.data(), n, false) : line.LineRecvData(block.data(), n, false);
+    if (result != 0 || n <= 0) return false;
+    done += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+__attribute__((noinline)) bool RawBulk(SSL* ssl, bool send, std::uint64_t total) {
+  std::vector<char> block(kBlock, 'x');
+  char command[9] = {send ? 'D' : 'S'};
+  for (int i = 0; i < 8; ++i) command[1 + i] = static_cast<char>(total >> (56 - 8 * i));
+  if (::SSL_write(ssl, command, send ? 1 : 9) <= 0) return false;
+  std::uint64_t done = 0;
+  while (done < total) {
+    const int n = static_cast<int>(std::min<std::uint64_t>(kBlock, total - done));
+    const int r = send ? ::SSL_write(ssl, block.data(), n) : ::SSL_read(ssl, block.data(), n);
+    if (r <= 0) return false;
+    done += static_cast<std::uint64_t>(r);
+  }
+  return true;
+}
+
+namespace {
+
+struct Figures {
+  double line = 0, raw = 0;
+  bool failed = false;
+};
+
+void Report(const char* what, const char* unit, const Figures& f, double goal, bool atMost, bool withGoal) {
+  if (f.failed) {
+    std::printf("%-44s FAILED\n", what);
     return;
   }
-  for (auto _ : state) {
-    int in[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) {
-      state.SkipWithError("no pipe");
-      break;
-    }
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string address = "127.0.0.1:" + host.server->PortText();
-    std::vector<std::string> arguments = {"openssl", "s_client", "-connect", address, "-servername", "localhost"};
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    if (spawned != 0) {
-      ::close(in[1]);
-      state.SkipWithError("openssl s_client did not start");
-      break;
-    }
-    std::thread feeder([fd = in[1]] {
-      std::vector<char> block(kBlock, 'x');
-      for (std::size_t sent = 0; sent < kTotal;) {
-        const ssize_t n = ::write(fd, block.data(), block.size());
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
-      ::close(fd);
-    });
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    feeder.join();
-    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    state.SetIterationTime(cpu);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("openssl s_client failed");
+  const double ratio = atMost ? f.line / f.raw : f.raw / f.line;
+  std::printf("%-44s line %10.3f %s  raw %10.3f %s  ratio %.3f", what, f.line, unit, f.raw, unit, ratio);
+  if (withGoal) {
+    const bool met = atMost ? ratio <= goal : ratio >= goal;
+    std::printf("  (goal %s %.2f: %s)", atMost ? "at most" : "at least", goal, met ? "met" : "NOT met");
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(kTotal) * state.iterations());
+  std::printf("\n");
+}
+
+bool Wants(const Options& o, const char* side) { return o.client == "both" || o.client == side; }
+
+void Handshakes(const Options& o, const Pki& pki, LineHost& host, int port, bool realistic) {
+  VeskDiskObject::SetApplicationDirectory(realistic ? pki.large.Path() : pki.small.Path());
+  RawClient raw(pki, realistic);
+  Figures f;
+  // Warm-up, outside the figures: first use of the database and of the code.
+  f.failed = (Wants(o, "line") && !LineHandshakes(host, port, 1)) || (Wants(o, "raw") && !RawHandshakes(raw, port, 1));
+  const int perRound = std::max(1, o.handshakes / o.rounds);
+  for (int r = 0; r < o.rounds && !f.failed; ++r) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool lineTurn = (r + turn) % 2 == 0;
+      if (!Wants(o, lineTurn ? "line" : "raw")) continue;
+      const double start = ThreadCpuSeconds();
+      const bool ok = lineTurn ? LineHandshakes(host, port, perRound) : RawHandshakes(raw, port, perRound);
+      (lineTurn ? f.line : f.raw) += ThreadCpuSeconds() - start;
+      f.failed = f.failed || !ok;
+    }
+  }
+  const double n = static_cast<double>(perRound) * o.rounds;
+  f.line = f.line / n * 1e3;
+  f.raw = f.raw / n * 1e3;
+  std::string what = "handshake CPU, " + std::to_string(realistic ? pki.debian.size() + 1 : 1) + "-root database";
+  if (o.client == "both") Report(what.c_str(), "ms", f, 1.2, true, realistic);
+}
+
+void Memory(const Options& o, const Pki& pki, LineHost& host, int port, bool realistic) {
+  VeskDiskObject::SetApplicationDirectory(realistic ? pki.large.Path() : pki.small.Path());
+  RawClient raw(pki, realistic);
+  Figures f;
+  f.failed = !LineHandshakes(host, port, 1) || !RawHandshakes(raw, port, 1);
+  for (int r = 0; r < 2 && !f.failed; ++r) {
+    {
+      const std::size_t before = HeapInUse();
+      std::vector<std::unique_ptr<VeskCommLine>> lines;
+      for (int i = 0; i < o.lines && !f.failed; ++i) {
+        lines.push_back(host.Open(port));
+        f.failed = !lines.back();
+      }
+      const double perLine = static_cast<double>(HeapInUse() - before) / o.lines / 1024.0;
+      f.line = r == 0 ? perLine : std::min(f.line, perLine);
+    }
+    {
+      const std::size_t before = HeapInUse();
+      std::vector<SSL*> connections;
+      for (int i = 0; i < o.lines && !f.failed; ++i) {
+        connections.push_back(raw.Open(port));
+        f.failed = !connections.back();
+      }
+      const double perConnection = static_cast<double>(HeapInUse() - before) / o.lines / 1024.0;
+      f.raw = r == 0 ? perConnection : std::min(f.raw, perConnection);
+      for (SSL* ssl : connections) {
+        if (ssl) RawClient::Close(ssl);
+      }
+    }
+  }
+  std::string what = "heap per open line (" + std::to_string(o.lines) + " open), " +
+                     std::to_string(realistic ? pki.debian.size() + 1 : 1) + "-root database";
+  Report(what.c_str(), "KiB", f, 1.2, true, true);
+}
+
+void Bulk(const Options& o, const Pki& pki, LineHost& host, int port) {
+  VeskDiskObject::SetApplicationDirectory(pki.small.Path());
+  RawClient raw(pki, false);
+  const std::uint64_t total = static_cast<std::uint64_t>(o.bulkMib) << 20;
+  for (bool send : {true, false}) {
+    if (o.direction != "both" && o.direction != (send ? "send" : "receive")) continue;
+    Figures cpu, wall;
+    for (int r = 0; r < 2; ++r) {
+      for (int turn = 0; turn < 2; ++turn) {
+        const bool lineTurn = (r + turn) % 2 == 0;
+        if (!Wants(o, lineTurn ? "line" : "raw")) continue;
+        std::unique_ptr<VeskCommLine> line;
+        SSL* ssl = nullptr;
+        if (lineTurn) {
+          line = host.Open(port);
+        } else {
+          ssl = raw.Open(port);
+        }
+        if (!line && !ssl) {
+          cpu.failed = true;
+          continue;
+        }
+        const double c0 = ThreadCpuSeconds(), w0 = WallSeconds();
+        const bool ok = lineTurn ? LineBulk(*line, send, total) : RawBulk(ssl, send, total);
+        const double c = ThreadCpuSeconds() - c0, w = WallSeconds() - w0;
+        // CPU per byte and wall time; the best of the runs, as the machine is shared.
+        double& bestCpu = lineTurn ? cpu.line : cpu.raw;
+        double& bestWall = lineTurn ? wall.line : wall.raw;
+        bestCpu = bestCpu == 0 ? c : std::min(bestCpu, c);
+        bestWall = bestWall == 0 ? w : std::min(bestWall, w);
+        cpu.failed = cpu.failed || !ok;
+        if (line) line->LineDisconnect();
+        if (ssl) RawClient::Close(ssl);
+      }
+    }
+    if (o.client != "both") continue;
+    wall.failed = cpu.failed;
+    cpu.line = cpu.line * 1e9 / static_cast<double>(total);
+    cpu.raw = cpu.raw * 1e9 / static_cast<double>(total);
+    const std::string what = std::string("bulk ") + (send ? "send" : "receive") + " " + std::to_string(o.bulkMib) + " MiB";
+    Report((what + ", CPU per byte (throughput)").c_str(), "ns/B", cpu, 0, false, false);
+    Report((what + ", wall (throughput)").c_str(), "s   ", wall, 0, false, false);
+  }
 }
 
 }  // namespace
 
-BENCHMARK(BM_SslLineSend)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_OpensslClientSend)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  Pki pki;
+  // The server's process is made before any thread of this one.
+  veskbench::LoopbackTlsServer server;
+  if (!server.Start(pki.leaf.get(), pki.leaf.key.get(), {pki.intermediate.get()})) {
+    std::fprintf(stderr, "the TLS server did not start\n");
+    return 1;
+  }
+  LineHost host;
+  std::printf("server: TLS 1.3 on 127.0.0.1, root -> intermediate -> leaf; realistic database: %zu roots\n",
+              pki.debian.size() + 1);
+  const bool all = o.part == "all";
+  if (all || o.part == "handshake") {
+    Handshakes(o, pki, host, server.Port(), false);
+    Handshakes(o, pki, host, server.Port(), true);
+  }
+  if (o.part == "handshake-large") Handshakes(o, pki, host, server.Port(), true);
+  if (all || o.part == "memory") {
+    Memory(o, pki, host, server.Port(), false);
+    Memory(o, pki, host, server.Port(), true);
+  }
+  if (all || o.part == "bulk") Bulk(o, pki, host, server.Port());
+  return 0;
+}

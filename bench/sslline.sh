@@ -1,22 +1,51 @@
 #!/usr/bin/env bash
-# Sending through the SSL line as a fraction of openssl s_client, to the same s_server, same run (goal: at least 0.9).
-# The rates are bytes per CPU second of the sending client (see bench/sslline.cpp).
+# Instructions of the SSL line against OpenSSL used directly (bench/sslline.cpp), each
+# side alone under callgrind on a short run, where wall and CPU time on a shared
+# machine are too noisy to decide: only the client's measured functions count
+# (LineHandshakes/RawHandshakes, LineBulk/RawBulk), never the set-up or the server.
+# Goals: handshake (145-root database) at most 1.2 times the raw client; bulk at least
+# 0.99 of its throughput, that is raw instructions / line instructions >= 0.99.
 set -euo pipefail
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-# Single runs on a shared machine are slowed at random: runs are interleaved and
-# each benchmark's best run counts.
-"${BUILD_DIR:-build/release}/bin/bench_sslline" --benchmark_repetitions=5 \
-  --benchmark_enable_random_interleaving=true --benchmark_format=json \
-  --benchmark_out="$out" >/dev/null
-python3 - "$out" <<'PY'
-import json, sys
-rate = {}
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("run_type") == "iteration" and not b.get("error_occurred"):
-        name = b["name"].split("/")[0]
-        rate[name] = max(rate.get(name, 0), b["bytes_per_second"])
-line, peer = rate["BM_SslLineSend"], rate["BM_OpensslClientSend"]
-print(f"send over TLS  line {line / 2**30:6.2f} GiB/s  s_client {peer / 2**30:6.2f} GiB/s  ratio {line / peer:.2f}")
-print(f"ratio {line / peer:.2f} (goal 0.90): {'met' if line / peer >= 0.9 else 'NOT met'}")
+bin="${BUILD_DIR:-build/release}/bin/bench_sslline"
+if ! command -v valgrind >/dev/null; then
+  echo "valgrind is missing (scripts/setup installs it): instruction counts skipped"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# count NAME FUNCTION ARGS...: the instructions executed inside FUNCTION.
+count() {
+  local name=$1 function=$2
+  shift 2
+  valgrind --tool=callgrind --collect-atstart=no --toggle-collect="${function}*" \
+    --callgrind-out-file="$work/$name.%p" "$bin" "$@" >/dev/null 2>"$work/$name.log" || {
+    echo "callgrind run $name failed:" >&2
+    tail -5 "$work/$name.log" >&2
+    return 1
+  }
+  cat "$work/$name".[0-9]* | awk '/^summary:/ {s += $2} END {print s + 0}'
+}
+
+report() {  # WHAT LINE RAW GOAL KIND(at-most: line/raw, at-least: raw/line)
+  python3 - "$@" <<'PY'
+import sys
+what, line, raw, goal, kind = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
+if line == 0 or raw == 0:
+    print(f"{what:44} no instructions counted"); sys.exit()
+ratio = line / raw if kind == "at-most" else raw / line
+met = ratio <= goal if kind == "at-most" else ratio >= goal
+print(f"{what:44} line {line:>14,} raw {raw:>14,}  ratio {ratio:.3f}  "
+      f"(goal {kind.replace('-', ' ')} {goal:.2f}: {'met' if met else 'NOT met'})")
 PY
+}
+
+n=10
+line=$(count hs-line LineHandshakes --part=handshake-large --client=line --handshakes=$n --rounds=1)
+raw=$(count hs-raw RawHandshakes --part=handshake-large --client=raw --handshakes=$n --rounds=1)
+report "instructions, $n handshakes, 145-root db" "$line" "$raw" 1.2 at-most
+for direction in send receive; do
+  line=$(count "$direction-line" LineBulk --part=bulk --client=line --bulk-mib=16 --direction=$direction)
+  raw=$(count "$direction-raw" RawBulk --part=bulk --client=raw --bulk-mib=16 --direction=$direction)
+  report "instructions, bulk $direction 2 x 16 MiB" "$line" "$raw" 0.99 at-least
+done

@@ -1,9 +1,10 @@
-// The certificate store against the OpenSSL command line on the same files:
-// reading a category file of 10,000 certificates (peer: `openssl crl2pkcs7 -nocrl
-// -certfile`), and verifying a leaf against a list of 100,000 revoked serials
-// (peer: `openssl verify -crl_check`). Each peer runs as a process, as a user would,
-// so the tool's start alone is measured too (on a file of one certificate) and the
-// ratios are printed both against the whole command and against its work past start.
+// The certificate store against OpenSSL on the same files. The limit: reading a
+// category file of 10,000 certificates against a PEM_read_bio_X509 loop in this
+// process (goal: at most its wall time). Extra rows against the command line, as a
+// user would run it: the same file (`openssl crl2pkcs7 -nocrl -certfile`), and
+// verifying a leaf against a list of 100,000 revoked serials (`openssl verify
+// -crl_check`); the tool's start alone is measured too (on a file of one
+// certificate) and those ratios are printed also against its work past start.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -109,6 +110,23 @@ void BM_LoadCategory(benchmark::State& state) {
   }
 }
 
+// The limit: OpenSSL's own reader over the same file, every certificate kept.
+void BM_LoadCategory_PemReadLoop(benchmark::State& state) {
+  Fixture& f = Files();
+  for (auto _ : state) {
+    palisar::crypto::BioPtr bio(::BIO_new_file(f.category.c_str(), "r"));
+    palisar::crypto::X509StackPtr stack(sk_X509_new_null());
+    while (X509* cert = bio ? ::PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr) {
+      sk_X509_push(stack.get(), cert);  // the stack owns it
+    }
+    ::ERR_clear_error();
+    if (sk_X509_num(stack.get()) != kCertificates) {
+      state.SkipWithError("the loop did not read every certificate");
+      return;
+    }
+  }
+}
+
 std::string Crl2pkcs7(const std::string& file, const std::string& out) {
   return "openssl crl2pkcs7 -nocrl -certfile '" + file + "' -outform DER -out '" + out + "'";
 }
@@ -153,6 +171,7 @@ void BM_VerifyWithCrl_OpensslVerify(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LoadCategory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LoadCategory_PemReadLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LoadCategory_OpensslCrl2pkcs7)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_OpensslCrl2pkcs7_OneCertificate)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_VerifyWithCrl)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
@@ -161,9 +180,9 @@ BENCHMARK(BM_VerifyWithCrl_OpensslVerify)->Unit(benchmark::kMillisecond)->MinTim
 namespace {
 
 // Prints as usual and keeps each run's real time per iteration for the ratios.
-void PrintRatio(const char* what, double ours, double peer, double peerStart) {
+void PrintRatio(const char* what, double ours, double peer, double peerStart, const char* peerName = "openssl") {
   if (ours <= 0 || peer <= 0) return;
-  std::printf("%s: ours / openssl = %.2f  (goal: at most 1.00, %s)", what, ours / peer,
+  std::printf("%s: ours / %s = %.2f  (goal: at most 1.00, %s)", what, peerName, ours / peer,
               ours <= peer ? "met" : "NOT met");
   if (peerStart > 0 && peer > peerStart) {
     std::printf("; past the tool's start (%.0f ms): %.2f", peerStart, ours / (peer - peerStart));
@@ -178,6 +197,8 @@ int main(int argc, char** argv) {
   veskbench::RunAndRecord(&argc, argv, reporter);
   const double start = reporter.Time("BM_OpensslCrl2pkcs7_OneCertificate");
   const std::string load = "load " + std::to_string(kCertificates) + " certificates";
+  PrintRatio(load.c_str(), reporter.Time("BM_LoadCategory"), reporter.Time("BM_LoadCategory_PemReadLoop"), 0,
+             "in-process PEM_read_bio_X509 loop");
   PrintRatio(load.c_str(), reporter.Time("BM_LoadCategory"),
              reporter.Time("BM_LoadCategory_OpensslCrl2pkcs7"), start);
   PrintRatio("verify with a 100,000-entry list", reporter.Time("BM_VerifyWithCrl"),

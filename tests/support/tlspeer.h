@@ -79,4 +79,7 @@ class TlsPeer {
   std::atomic<bool> m_discard{false};
 };
 
+// A blocking TCP connection to 127.0.0.1:port (the caller closes it); -1 when refused.
+int ConnectLoopback(int port);
+
 }  // namespace vesktest
