@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/dde/ddewire_p.h"
 
@@ -62,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)detail::DecodeTransactionReply(args);
   (void)detail::DecodeAdvise(args);
   (void)detail::DecodeDisconnect(args);
+  (void)detail::DecodeRequest(args);
+  (void)detail::DecodeExecute(args);
+  (void)detail::DecodePoke(args);
   const std::string name(reinterpret_cast<const char*>(data), size);
+  (void)detail::WireDataText(std::vector<BYTE>(data, data + size));
   CheckElement(detail::DdeBusName(name), 10);
   CheckElement(detail::DdeObjectPath(name), 11);
   return 0;

@@ -1,8 +1,9 @@
 // DDE registrations and conversations on the D-Bus session bus.
 //
-// Each registration owns a bus connection of its own, an object that answers the
-// conversation methods below /vesk/dde, a receiver of the signals addressed to it
-// and a watch on every partner's unique name. Conversations are kept in one
+// Each registration owns a bus connection of its own, an object that answers every
+// call below /vesk/dde (the listing of the offered topics, the topics' lasting and
+// one-shot conversations, refusals for everything else), a receiver of the signals
+// addressed to it and a watch on every partner's unique name. Conversations are kept in one
 // process-wide table keyed by never-reused numbers; each side knows the partner's
 // unique bus name and the partner's number for the same conversation, and accepts
 // calls and signals about a conversation only from that partner.
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <initializer_list>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -30,7 +33,7 @@
 
 namespace {
 
-using detail::kDdeInterface;
+constexpr const char* kDdeInterface = kDdeConversationInterface;
 
 struct AdviseLoop {
   std::string item;
@@ -64,7 +67,8 @@ class SignalSink final : public QObject {
   DWORD m_instance;
 };
 
-// Answers the conversation methods on every object path below /vesk/dde.
+// Answers every call on /vesk/dde and the object paths below it: QtDBus hands all
+// of them here first, so that only offered topics exist and introspection says so.
 class Endpoint final : public QDBusVirtualObject {
  public:
   explicit Endpoint(DWORD instance) : m_instance(instance) {}
@@ -198,9 +202,9 @@ QDBusMessage AnswerConnect(Instance& inst, const QDBusMessage& message) {
   const DWORD instance = inst.id;
   if (!offered ||
       !Deliver(instance, XTYP_CONNECT, 0, 0, &request->topic, &request->service, nullptr))
-    return Refuse(message, detail::kErrorNotAccepted, "no server accepts this service and topic");
+    return Refuse(message, kDdeErrorNotAccepted, "no server accepts this service and topic");
   Instance* again = FindInstance(instance);
-  if (!again) return Refuse(message, detail::kErrorNotAccepted, "the server has left");
+  if (!again) return Refuse(message, kDdeErrorNotAccepted, "the server has left");
   const std::uint32_t id = g_nextConversation++;
   const QString peer = SenderOf(*again, message);
   g_conversations[id] = Conversation{instance, false, peer, request->clientConversation,
@@ -224,6 +228,29 @@ QDBusMessage TransactionReply(const QDBusMessage& message, std::uint32_t flags,
   return message.createReply(QVariantList{detail::WireNumber(flags), detail::WireBytes(data)});
 }
 
+// What a request, poke or execute got from the server's callback.
+struct Outcome {
+  std::uint32_t flags = 0;  // DDE_FACK, DDE_FBUSY or 0
+  std::vector<BYTE> data;   // a request's data
+};
+
+// Runs a request, poke or execute of conversation id through the callback.
+Outcome RunTransaction(DWORD instance, std::uint32_t id, const std::string& topic, UINT type,
+                       const std::string& item, UINT format, std::vector<BYTE> bytes) {
+  if (type == XTYP_REQUEST) {
+    HDDEDATA answer = Deliver(instance, XTYP_REQUEST, format, id, &topic, &item, nullptr);
+    auto content = detail::DataOf(answer);
+    if (!content) return {};
+    detail::ReleaseDelivered(answer);
+    return Outcome{DDE_FACK, std::move(content->bytes)};
+  }
+  const bool poke = type == XTYP_POKE;
+  HDDEDATA data = detail::NewData(std::move(bytes), poke ? item : std::string(), format);
+  HDDEDATA answer = Deliver(instance, type, format, id, &topic, poke ? &item : nullptr, data);
+  DdeFreeDataHandle(data);
+  return Outcome{AckFlags(answer), {}};
+}
+
 QDBusMessage AnswerTransaction(Instance& inst, const QDBusMessage& message) {
   auto request = detail::DecodeTransaction(message.arguments());
   if (!request)
@@ -231,28 +258,18 @@ QDBusMessage AnswerTransaction(Instance& inst, const QDBusMessage& message) {
   Conversation* conv = FindConversation(request->conversation);
   // Only the partner of a conversation may use it.
   if (!conv || conv->instance != inst.id || conv->client || conv->peer != SenderOf(inst, message))
-    return Refuse(message, detail::kErrorNoConversation, "no such conversation with this client");
+    return Refuse(message, kDdeErrorNoConversation, "no such conversation with this client");
   const DWORD instance = inst.id;
   const std::uint32_t id = request->conversation;
   const std::string topic = conv->topic;
   const std::string& item = request->item;
   switch (request->type) {
-    case XTYP_REQUEST: {
-      HDDEDATA answer = Deliver(instance, XTYP_REQUEST, request->format, id, &topic, &item, nullptr);
-      const auto content = detail::DataOf(answer);
-      if (!content) return TransactionReply(message, 0);
-      detail::ReleaseDelivered(answer);
-      return TransactionReply(message, DDE_FACK, content->bytes);
-    }
+    case XTYP_REQUEST:
     case XTYP_POKE:
     case XTYP_EXECUTE: {
-      const bool poke = request->type == XTYP_POKE;
-      HDDEDATA data = detail::NewData(std::move(request->data), poke ? item : std::string(),
-                                      request->format);
-      HDDEDATA answer = Deliver(instance, request->type, request->format, id, &topic,
-                                poke ? &item : nullptr, data);
-      DdeFreeDataHandle(data);
-      return TransactionReply(message, AckFlags(answer));
+      const Outcome outcome =
+          RunTransaction(instance, id, topic, request->type, item, request->format, std::move(request->data));
+      return TransactionReply(message, outcome.flags, outcome.data);
     }
     case XTYP_ADVSTART: {
       HDDEDATA answer = Deliver(instance, XTYP_ADVSTART, request->format, id, &topic, &item, nullptr);
@@ -277,39 +294,201 @@ QDBusMessage AnswerTransaction(Instance& inst, const QDBusMessage& message) {
   }
 }
 
+// A topic a registration offers on the bus.
+struct OfferedTopic {
+  std::string service;
+  std::string topic;
+  QString path;
+};
+
+// The topics the registration's callback names when asked for all of them (a wild
+// connect), under the services the registration holds; one per object path.
+std::vector<OfferedTopic> OfferedTopics(DWORD instance) {
+  std::vector<OfferedTopic> offered;
+  Instance* inst = FindInstance(instance);
+  if (!inst || inst->services.empty()) return offered;
+  HDDEDATA answer = Deliver(instance, XTYP_WILDCONNECT, 0, 0, nullptr, nullptr, nullptr);
+  const auto content = detail::DataOf(answer);
+  if (!content) return offered;
+  detail::ReleaseDelivered(answer);
+  inst = FindInstance(instance);
+  if (!inst) return offered;
+  // The pairs are read by copy from the bytes: the data need not be aligned.
+  for (std::size_t at = 0; at + sizeof(HSZPAIR) <= content->bytes.size(); at += sizeof(HSZPAIR)) {
+    HSZPAIR pair{};
+    std::memcpy(&pair, content->bytes.data() + at, sizeof pair);
+    if (!pair.hszSvc && !pair.hszTopic) break;
+    const auto service = detail::StringOf(pair.hszSvc);
+    const auto topic = detail::StringOf(pair.hszTopic);
+    if (!service || !topic) continue;
+    const bool held = std::any_of(inst->services.begin(), inst->services.end(),
+                                  [&](const std::string& s) { return FoldEqual(s, *service); });
+    const QString path = detail::DdeObjectPath(*topic);
+    const bool listed = std::any_of(offered.begin(), offered.end(),
+                                    [&](const OfferedTopic& o) { return o.path == path; });
+    if (held && !listed) offered.push_back(OfferedTopic{*service, *topic, path});
+  }
+  return offered;
+}
+
+// A whole conversation for one call of vesk.dde.Topic: connect, the transaction,
+// and the end, each through the server's callback as a lasting conversation has them.
+QDBusMessage AnswerOneShot(Instance& inst, const QDBusMessage& message, const OfferedTopic& offered) {
+  const QString member = message.member();
+  UINT type = 0;
+  std::optional<detail::OneShotRequest> request;
+  if (member == QLatin1String("Request")) {
+    type = XTYP_REQUEST;
+    request = detail::DecodeRequest(message.arguments());
+  } else if (member == QLatin1String("Execute")) {
+    type = XTYP_EXECUTE;
+    request = detail::DecodeExecute(message.arguments());
+  } else {
+    type = XTYP_POKE;
+    request = detail::DecodePoke(message.arguments());
+  }
+  if (!request) {
+    return Refuse(message, detail::kErrorInvalidArgs,
+                  type == XTYP_POKE ? "Poke takes (s item, s data)"
+                  : type == XTYP_REQUEST ? "Request takes (s item)"
+                                         : "Execute takes (s command)");
+  }
+  const DWORD instance = inst.id;
+  if (!Deliver(instance, XTYP_CONNECT, 0, 0, &offered.topic, &offered.service, nullptr))
+    return Refuse(message, kDdeErrorNotAccepted, "the server refuses this service and topic");
+  Instance* again = FindInstance(instance);
+  if (!again) return Refuse(message, kDdeErrorNotAccepted, "the server has left");
+  // The caller holds no conversation number: 0 stands for none.
+  const std::uint32_t id = g_nextConversation++;
+  g_conversations[id] =
+      Conversation{instance, false, SenderOf(*again, message), 0, offered.service, offered.topic, {}};
+  g_conversationOwner[id] = instance;
+  Deliver(instance, XTYP_CONNECT_CONFIRM, 0, id, &offered.topic, &offered.service, nullptr);
+  const Outcome outcome =
+      RunTransaction(instance, id, offered.topic, type, request->item, CF_TEXT, std::move(request->data));
+  // The caller does not stay: the conversation ends as when a partner leaves.
+  EndedByPartner(id);
+  if (outcome.flags & DDE_FACK) {
+    if (type == XTYP_REQUEST) return message.createReply(QVariantList{detail::WireDataText(outcome.data)});
+    return message.createReply();
+  }
+  if (outcome.flags & DDE_FBUSY) return Refuse(message, kDdeErrorBusy, "the server is busy");
+  return Refuse(message, kDdeErrorNotProcessed,
+                type == XTYP_REQUEST ? "the server has no data for this item" : "the server did not process it");
+}
+
+// Introspection data: the standard interfaces every object here has.
+constexpr char kStandardInterfacesXml[] =
+    "<interface name=\"org.freedesktop.DBus.Introspectable\">"
+    "<method name=\"Introspect\"><arg name=\"xml_data\" type=\"s\" direction=\"out\"/></method>"
+    "</interface>"
+    "<interface name=\"org.freedesktop.DBus.Peer\">"
+    "<method name=\"Ping\"/>"
+    "<method name=\"GetMachineId\"><arg name=\"machine_uuid\" type=\"s\" direction=\"out\"/></method>"
+    "</interface>";
+
+constexpr char kTopicMethodsXml[] =
+    "<method name=\"Request\"><arg name=\"item\" type=\"s\" direction=\"in\"/>"
+    "<arg name=\"data\" type=\"s\" direction=\"out\"/></method>"
+    "<method name=\"Execute\"><arg name=\"command\" type=\"s\" direction=\"in\"/></method>"
+    "<method name=\"Poke\"><arg name=\"item\" type=\"s\" direction=\"in\"/>"
+    "<arg name=\"data\" type=\"s\" direction=\"in\"/></method>"
+    "</interface>";
+
+constexpr char kConversationInterfaceXml[] =
+    "<interface name=\"vesk.dde.Conversation\">"
+    "<method name=\"Connect\"><arg name=\"service\" type=\"s\" direction=\"in\"/>"
+    "<arg name=\"topic\" type=\"s\" direction=\"in\"/>"
+    "<arg name=\"clientConversation\" type=\"u\" direction=\"in\"/>"
+    "<arg name=\"serverConversation\" type=\"u\" direction=\"out\"/></method>"
+    "<method name=\"Transaction\"><arg name=\"conversation\" type=\"u\" direction=\"in\"/>"
+    "<arg name=\"type\" type=\"u\" direction=\"in\"/><arg name=\"item\" type=\"s\" direction=\"in\"/>"
+    "<arg name=\"format\" type=\"u\" direction=\"in\"/><arg name=\"data\" type=\"ay\" direction=\"in\"/>"
+    "<arg name=\"flags\" type=\"u\" direction=\"out\"/><arg name=\"data\" type=\"ay\" direction=\"out\"/>"
+    "</method>"
+    "<signal name=\"Advise\"><arg name=\"conversation\" type=\"u\"/><arg name=\"item\" type=\"s\"/>"
+    "<arg name=\"format\" type=\"u\"/><arg name=\"data\" type=\"ay\"/></signal>"
+    "<signal name=\"Disconnect\"><arg name=\"conversation\" type=\"u\"/></signal>"
+    "</interface>";
+
+QString Document(const QString& body) {
+  return QStringLiteral(
+             "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
+             "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>") +
+         body + QStringLiteral("</node>\n");
+}
+
+QString Annotation(const char* name, const std::string& cp1252) {
+  return QStringLiteral("<annotation name=\"%1\" value=\"%2\"/>")
+      .arg(QLatin1String(name), detail::WireText(cp1252).toString().toHtmlEscaped());
+}
+
+// A topic's interfaces; the topic interface names the topic and service it serves.
+QString TopicXml(const OfferedTopic* offered) {
+  QString xml = QStringLiteral("<interface name=\"vesk.dde.Topic\">");
+  if (offered) {
+    xml += Annotation("vesk.dde.TopicName", offered->topic);
+    xml += Annotation("vesk.dde.ServiceName", offered->service);
+  }
+  return xml + QLatin1String(kTopicMethodsXml) + QLatin1String(kConversationInterfaceXml);
+}
+
+// The root lists the offered topics as its children, by their path elements.
+QString RootXml(const std::vector<OfferedTopic>& offered) {
+  QString xml = QLatin1String(kStandardInterfacesXml);
+  const qsizetype prefix = QLatin1String(kDdeRootPath).size() + 1;
+  for (const OfferedTopic& o : offered) xml += QStringLiteral("<node name=\"%1\"/>").arg(o.path.mid(prefix));
+  return Document(xml);
+}
+
+bool Is(const QDBusMessage& message, const char* interface, std::initializer_list<const char*> members) {
+  // A call may leave the interface out; the member alone then decides.
+  if (!message.interface().isEmpty() && message.interface() != QLatin1String(interface)) return false;
+  return std::any_of(members.begin(), members.end(),
+                     [&](const char* m) { return message.member() == QLatin1String(m); });
+}
+
+QDBusMessage Unknown(const QDBusMessage& message) {
+  const bool ours = message.interface() == QLatin1String(kDdeTopicInterface) ||
+                    message.interface() == QLatin1String(kDdeInterface) ||
+                    message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable");
+  if (ours || message.interface().isEmpty())
+    return Refuse(message, detail::kErrorUnknownMethod, "no such method on this object");
+  return Refuse(message, detail::kErrorUnknownInterface, "no such interface on this object");
+}
+
+constexpr char kIntrospectable[] = "org.freedesktop.DBus.Introspectable";
+
+QDBusMessage Answer(Instance& inst, const QDBusMessage& message) {
+  const DWORD instance = inst.id;
+  const std::vector<OfferedTopic> offered = OfferedTopics(instance);
+  Instance* again = FindInstance(instance);
+  if (!again) return Refuse(message, detail::kErrorUnknownObject, "the server has left");
+  if (message.path() == QLatin1String(kDdeRootPath)) {
+    if (Is(message, kIntrospectable, {"Introspect"})) return message.createReply(RootXml(offered));
+    return Unknown(message);
+  }
+  const auto topic = std::find_if(offered.begin(), offered.end(),
+                                  [&](const OfferedTopic& o) { return o.path == message.path(); });
+  if (topic == offered.end())
+    return Refuse(message, detail::kErrorUnknownObject, "no topic is offered at this path");
+  if (Is(message, kIntrospectable, {"Introspect"}))
+    return message.createReply(Document(TopicXml(&*topic) + QLatin1String(kStandardInterfacesXml)));
+  if (Is(message, kDdeInterface, {"Connect"})) return AnswerConnect(*again, message);
+  if (Is(message, kDdeInterface, {"Transaction"})) return AnswerTransaction(*again, message);
+  if (Is(message, kDdeTopicInterface, {"Request", "Execute", "Poke"})) return AnswerOneShot(*again, message, *topic);
+  return Unknown(message);
+}
+
 bool Endpoint::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
   Instance* inst = FindInstance(m_instance);
-  if (!inst || message.type() != QDBusMessage::MethodCallMessage ||
-      message.interface() != QLatin1String(kDdeInterface))
-    return false;
-  QDBusMessage reply;
-  if (message.member() == QLatin1String("Connect")) {
-    reply = AnswerConnect(*inst, message);
-  } else if (message.member() == QLatin1String("Transaction")) {
-    reply = AnswerTransaction(*inst, message);
-  } else {
-    return false;
-  }
-  QDBusConnection(connection).send(reply);
+  if (!inst || message.type() != QDBusMessage::MethodCallMessage) return false;
+  QDBusConnection(connection).send(Answer(*inst, message));
   return true;
 }
 
-QString Endpoint::introspect(const QString&) const {
-  return QStringLiteral(
-      "<interface name=\"vesk.dde.Conversation\">"
-      "<method name=\"Connect\"><arg direction=\"in\" type=\"s\" name=\"service\"/>"
-      "<arg direction=\"in\" type=\"s\" name=\"topic\"/>"
-      "<arg direction=\"in\" type=\"u\" name=\"clientConversation\"/>"
-      "<arg direction=\"out\" type=\"u\" name=\"serverConversation\"/></method>"
-      "<method name=\"Transaction\"><arg direction=\"in\" type=\"u\" name=\"conversation\"/>"
-      "<arg direction=\"in\" type=\"u\" name=\"type\"/><arg direction=\"in\" type=\"s\" name=\"item\"/>"
-      "<arg direction=\"in\" type=\"u\" name=\"format\"/><arg direction=\"in\" type=\"ay\" name=\"data\"/>"
-      "<arg direction=\"out\" type=\"u\" name=\"flags\"/><arg direction=\"out\" type=\"ay\" name=\"data\"/>"
-      "</method>"
-      "<signal name=\"Advise\"><arg type=\"u\"/><arg type=\"s\"/><arg type=\"u\"/><arg type=\"ay\"/></signal>"
-      "<signal name=\"Disconnect\"><arg type=\"u\"/></signal>"
-      "</interface>");
-}
+// Not asked: handleMessage answers introspection itself, with the children it knows.
+QString Endpoint::introspect(const QString&) const { return TopicXml(nullptr); }
 
 void SignalSink::onAdvise(const QDBusMessage& message) {
   const auto notice = detail::DecodeAdvise(message.arguments());
@@ -350,8 +529,8 @@ UINT ErrorOfReply(const QDBusMessage& reply, UINT type) {
   if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
       name == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
     return TimeoutError(type);
-  if (name == QLatin1String(detail::kErrorNoConversation) ||
-      name == QLatin1String(detail::kErrorNotAccepted) ||
+  if (name == QLatin1String(kDdeErrorNoConversation) ||
+      name == QLatin1String(kDdeErrorNotAccepted) ||
       name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
       name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
       name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject"))
@@ -409,14 +588,14 @@ UINT DdeInitializeA(DWORD* idInst, PFNCALLBACK callback, DWORD, DWORD) {
   QObject::connect(inst->watcher.get(), &QDBusServiceWatcher::serviceUnregistered, inst->sink.get(),
                    [id](const QString& peer) { PartnerLeft(id, peer); });
   const bool ready =
-      inst->bus->registerVirtualObject(QString::fromLatin1(detail::kDdeRootPath), inst->endpoint.get(),
+      inst->bus->registerVirtualObject(QString::fromLatin1(kDdeRootPath), inst->endpoint.get(),
                                        QDBusConnection::SubPath) &&
       inst->bus->connect(QString(), QString(), kDdeInterface, QStringLiteral("Advise"),
                          inst->sink.get(), SLOT(onAdvise(QDBusMessage))) &&
       inst->bus->connect(QString(), QString(), kDdeInterface, QStringLiteral("Disconnect"),
                          inst->sink.get(), SLOT(onDisconnect(QDBusMessage)));
   if (!ready) {
-    inst->bus->unregisterObject(QString::fromLatin1(detail::kDdeRootPath), QDBusConnection::UnregisterTree);
+    inst->bus->unregisterObject(QString::fromLatin1(kDdeRootPath), QDBusConnection::UnregisterTree);
     QDBusConnection::disconnectFromBus(inst->connectionName);
     return DMLERR_SYS_ERROR;
   }
@@ -440,7 +619,7 @@ BOOL DdeUninitialize(DWORD idInst) {
     it = it->second == idInst ? g_conversationOwner.erase(it) : std::next(it);
   for (const std::string& service : inst->services)
     inst->bus->unregisterService(detail::DdeBusName(service));
-  inst->bus->unregisterObject(QString::fromLatin1(detail::kDdeRootPath), QDBusConnection::UnregisterTree);
+  inst->bus->unregisterObject(QString::fromLatin1(kDdeRootPath), QDBusConnection::UnregisterTree);
   const QString name = inst->connectionName;
   std::unique_ptr<Instance> owned = std::move(g_instances[idInst]);
   g_instances.erase(idInst);

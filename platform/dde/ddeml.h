@@ -6,6 +6,14 @@
 // as signals addressed to the partner, and a partner that leaves the bus ends its
 // conversations with a disconnect transaction on this side.
 //
+// Topics on the bus: the platform asks a registration's callback which topics it
+// offers with XTYP_WILDCONNECT (both string handles null). The callback answers a
+// data handle holding HSZPAIRs (service, topic) ended by a pair of nulls, or null
+// for none. Only the pairs whose service the registration holds (DdeNameService)
+// count: those topics are listed under "/vesk/dde" and answer on their paths; a
+// callback that answers null offers nothing a partner can reach. How names appear
+// on the bus: platform/dde/ddebus.h.
+//
 // Handles: string and data handles are process-wide numbers, never pointers to
 // memory, so a stale or foreign handle is refused rather than read. Conversation
 // handles are never reused. Everything runs on the thread that registered; the
@@ -23,6 +31,12 @@ using HCONV = struct HCONV__*;
 using HDDEDATA = struct HDDEDATA__*;
 using ULONG_PTR = std::uintptr_t;
 using LPBYTE = BYTE*;
+
+// A service and a topic, as a server answers XTYP_WILDCONNECT.
+struct HSZPAIR {
+  HSZ hszSvc;
+  HSZ hszTopic;
+};
 
 // The callback: transaction type, format, conversation, two string handles, a data
 // handle and two data words. String and data handles it receives belong to the

@@ -2,6 +2,7 @@
 #include "platform/dde/ddewire_p.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <QMetaType>
 
 #include "platform/dde/ddehandles_p.h"
@@ -13,16 +14,16 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-QString Escape(const std::string& text) {
-  QString out;
-  for (const char c : FoldCase(text)) {
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (const char c : detail::FoldCase(text)) {
     const auto b = static_cast<unsigned char>(c);
     if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) {
-      out += QChar(b);
+      out += c;
     } else {
-      out += QChar('_');
-      out += QChar(kHex[b >> 4]);
-      out += QChar(kHex[b & 0xF]);
+      out += '_';
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
     }
   }
   return out;
@@ -44,13 +45,9 @@ std::vector<BYTE> BytesOf(const QVariant& v) {
 
 }  // namespace
 
-QString DdeBusName(const std::string& service) {
-  return QStringLiteral("vesk.dde.s") + Escape(service);
-}
+QString DdeBusName(const std::string& service) { return QString::fromStdString(::DdeBusName(service)); }
 
-QString DdeObjectPath(const std::string& topic) {
-  return QStringLiteral("/vesk/dde/t") + Escape(topic);
-}
+QString DdeObjectPath(const std::string& topic) { return QString::fromStdString(::DdeObjectPath(topic)); }
 
 std::optional<ConnectRequest> DecodeConnect(const QList<QVariant>& args) {
   if (args.size() != 3 || !IsText(args[0]) || !IsText(args[1]) || !IsNumber(args[2]))
@@ -88,6 +85,28 @@ std::optional<std::uint32_t> DecodeDisconnect(const QList<QVariant>& args) {
   return args[0].toUInt();
 }
 
+std::optional<OneShotRequest> DecodeRequest(const QList<QVariant>& args) {
+  if (args.size() != 1 || !IsText(args[0])) return std::nullopt;
+  return OneShotRequest{TextOf(args[0]), {}};
+}
+
+std::optional<OneShotRequest> DecodeExecute(const QList<QVariant>& args) {
+  if (args.size() != 1 || !IsText(args[0])) return std::nullopt;
+  const std::string command = TextOf(args[0]);
+  return OneShotRequest{{}, std::vector<BYTE>(command.begin(), command.end())};
+}
+
+std::optional<OneShotRequest> DecodePoke(const QList<QVariant>& args) {
+  if (args.size() != 2 || !IsText(args[0]) || !IsText(args[1])) return std::nullopt;
+  const std::string data = TextOf(args[1]);
+  return OneShotRequest{TextOf(args[0]), std::vector<BYTE>(data.begin(), data.end())};
+}
+
+QVariant WireDataText(const std::vector<BYTE>& bytes) {
+  const auto end = std::find(bytes.begin(), bytes.end(), BYTE{0});
+  return WireText(std::string(bytes.begin(), end));
+}
+
 QVariant WireText(const std::string& cp1252) {
   return QString::fromStdString(Cp1252ToUtf8(cp1252));
 }
@@ -100,3 +119,7 @@ QVariant WireBytes(const std::vector<BYTE>& bytes) {
 QVariant WireNumber(std::uint32_t value) { return QVariant::fromValue(static_cast<uint>(value)); }
 
 }  // namespace detail
+
+std::string DdeBusName(const std::string& service) { return kDdeBusNamePrefix + detail::Escape(service); }
+
+std::string DdeObjectPath(const std::string& topic) { return kDdeTopicPathPrefix + detail::Escape(topic); }

@@ -1,19 +1,8 @@
-// How DDE names and transactions look on the bus: names, paths, and the decoding of incoming arguments.
+// How DDE transactions travel on the bus: the decoding and encoding of argument lists.
 //
-// Service "Name" is the bus name "vesk.dde.s" + the folded, escaped name; topic
-// "Topic" the object path "/vesk/dde/t" + the folded, escaped topic. Folding makes
-// the mapping blind to letter case as DDE names are; escaping keeps [a-z0-9] and
-// writes every other byte as "_" and two hexadecimal digits, which is valid in
-// both a bus-name element and a path element, and keeps distinct folded names apart.
-//
-// Interface vesk.dde.Conversation:
-//   method Connect(s service, s topic, u clientConversation) -> (u serverConversation)
-//   method Transaction(u serverConversation, u type, s item, u format, ay data)
-//          -> (u flags, ay data)        flags: DDE_FACK processed, DDE_FBUSY busy, 0 not
-//   signal Advise(u conversation, s item, u format, ay data)      to the client
-//   signal Disconnect(u conversation)                             to either partner
-// Texts travel as UTF-8 and are Windows-1252 on either end. The decoders accept
-// exactly these argument lists and refuse anything else (nothing is thrown).
+// The names, paths, interfaces and errors are public: platform/dde/ddebus.h. Texts
+// travel as UTF-8 and are Windows-1252 on either end. The decoders accept exactly
+// the argument lists written there and refuse anything else (nothing is thrown).
 #pragma once
 
 #include <QList>
@@ -24,16 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/dde/ddebus.h"
 #include "platform/winapi/winapi.h"
 
 namespace detail {
 
-inline constexpr char kDdeInterface[] = "vesk.dde.Conversation";
-inline constexpr char kDdeRootPath[] = "/vesk/dde";
-inline constexpr char kErrorNotAccepted[] = "vesk.dde.Error.NotAccepted";
-inline constexpr char kErrorNoConversation[] = "vesk.dde.Error.NoConversation";
 inline constexpr char kErrorInvalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
+inline constexpr char kErrorUnknownObject[] = "org.freedesktop.DBus.Error.UnknownObject";
+inline constexpr char kErrorUnknownInterface[] = "org.freedesktop.DBus.Error.UnknownInterface";
+inline constexpr char kErrorUnknownMethod[] = "org.freedesktop.DBus.Error.UnknownMethod";
 
+// The public names (ddebus.h) as the bus library takes them.
 QString DdeBusName(const std::string& service);
 QString DdeObjectPath(const std::string& topic);
 
@@ -67,9 +57,21 @@ std::optional<TransactionReply> DecodeTransactionReply(const QList<QVariant>& ar
 std::optional<AdviseNotice> DecodeAdvise(const QList<QVariant>& args);
 std::optional<std::uint32_t> DecodeDisconnect(const QList<QVariant>& args);
 
+// The one-shot methods of vesk.dde.Topic: Request(s item), Execute(s command) and
+// Poke(s item, s data). The command and the data become Windows-1252 bytes.
+struct OneShotRequest {
+  std::string item;
+  std::vector<BYTE> data;
+};
+std::optional<OneShotRequest> DecodeRequest(const QList<QVariant>& args);
+std::optional<OneShotRequest> DecodeExecute(const QList<QVariant>& args);
+std::optional<OneShotRequest> DecodePoke(const QList<QVariant>& args);
+
 // Encoders of the same argument lists.
 QVariant WireText(const std::string& cp1252);
 QVariant WireBytes(const std::vector<BYTE>& bytes);
 QVariant WireNumber(std::uint32_t value);
+// Text data (CF_TEXT) as a text: the bytes up to the first NUL, as UTF-8.
+QVariant WireDataText(const std::vector<BYTE>& bytes);
 
 }  // namespace detail

@@ -14,6 +14,21 @@ constexpr DWORD kQuerySize = 81;
 
 HDDEDATA AsHandle(std::uintptr_t value) { return reinterpret_cast<HDDEDATA>(value); }
 
+// The answer to a wild connect: every offered topic (or only topic, when given) under
+// the process's service (when serviceAsked is null or names it), as service and topic
+// pairs ended by a pair of nulls; null when there is none. The platform asks this to
+// show the topics on the bus.
+HDDEDATA OfferedPairs(HSZ topic, HSZ serviceAsked) {
+  if (!VeskDde::service || (serviceAsked && !VeskDde::StringsMatch(serviceAsked, VeskDde::service))) return nullptr;
+  std::vector<HSZPAIR> pairs;
+  for (const VeskDde::TopicEntry& entry : VeskDde::topics)
+    if (!topic || VeskDde::StringsMatch(entry.topic, topic)) pairs.push_back(HSZPAIR{VeskDde::service, entry.topic});
+  if (pairs.empty()) return nullptr;
+  pairs.push_back(HSZPAIR{nullptr, nullptr});
+  return DdeCreateDataHandle(VeskDde::instance, reinterpret_cast<const BYTE*>(pairs.data()),
+                             static_cast<DWORD>(pairs.size() * sizeof(HSZPAIR)), 0, nullptr, 0, 0);
+}
+
 }  // namespace
 
 DWORD VeskDde::instance = 0;
@@ -97,6 +112,8 @@ HDDEDATA VeskDde::DdeCallBack(UINT type, UINT, HCONV conversation, HSZ hsz1, HSZ
   switch (type) {
     case XTYP_CONNECT:
       return AsHandle(service && ProvidesTopic(hsz2, hsz1) ? 1 : 0);
+    case XTYP_WILDCONNECT:
+      return OfferedPairs(hsz1, hsz2);
     case XTYP_CONNECT_CONFIRM:
       if (!service) return nullptr;
       for (const TopicEntry& entry : topics) {

@@ -77,7 +77,9 @@ class QUENOR_EXPORT VeskDde : public VeskObject {
   // Copies at most size bytes into buffer; returns how many.
   static unsigned long GetData(HDDEDATA data, unsigned char* buffer, unsigned long size);
 
-  // Receives every transaction of the process and routes it to its endpoint.
+  // Receives every transaction of the process and routes it to its endpoint. A wild
+  // connect is answered with the offered topics (service and topic pairs), which is
+  // how the platform lists them on the bus and lets only them be reached.
   static HDDEDATA DdeCallBack(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2,
                               HDDEDATA data, ULONG_PTR data1, ULONG_PTR data2);
 };

@@ -100,12 +100,24 @@ struct Party {
   HCONV lastConversation = nullptr;
   std::vector<HCONV> confirmed;
   std::function<void()> duringRequest;
+  std::string service;              // the service its topic is offered under
+  std::vector<HSZ> pairHandles;     // the handles its wild-connect answers name
 };
 
 Party* g_server = nullptr;
 Party* g_client = nullptr;
 
+// The offered topic, as a wild connect asks for it (the platform asks before every call).
+HDDEDATA OfferedTopic(Party& p) {
+  if (p.service.empty()) return nullptr;
+  const HSZ pair[4] = {DdeCreateStringHandleA(p.instance, p.service.c_str(), CP_WINANSI),
+                       DdeCreateStringHandleA(p.instance, p.offeredTopic.c_str(), CP_WINANSI), nullptr, nullptr};
+  p.pairHandles.insert(p.pairHandles.end(), pair, pair + 2);
+  return DdeCreateDataHandle(p.instance, reinterpret_cast<const BYTE*>(pair), sizeof pair, 0, nullptr, 0, 0);
+}
+
 HDDEDATA Handle(Party& p, UINT type, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data) {
+  if (type == XTYP_WILDCONNECT) return OfferedTopic(p);
   p.seen.push_back(type);
   switch (type) {
     case XTYP_CONNECT:
@@ -169,12 +181,15 @@ class DdeConversation : public ::testing::Test {
     ASSERT_EQ(DdeInitializeA(&m_server.instance, ServerCallback, 0, 0), DMLERR_NO_ERROR);
     ASSERT_EQ(DdeInitializeA(&m_client.instance, ClientCallback, 0, 0), DMLERR_NO_ERROR);
     m_service = DdeCreateStringHandleA(m_server.instance, m_name.c_str(), CP_WINANSI);
+    m_server.service = m_name;
     ASSERT_TRUE(DdeNameService(m_server.instance, m_service, nullptr, DNS_REGISTER));
   }
   void TearDown() override {
     if (m_client.instance) DdeUninitialize(m_client.instance);
     if (m_server.instance) DdeUninitialize(m_server.instance);
     DdeFreeStringHandle(0, m_service);
+    for (Party* p : {&m_server, &m_client})
+      for (HSZ h : p->pairHandles) DdeFreeStringHandle(0, h);
     g_server = g_client = nullptr;
   }
 

@@ -412,3 +412,62 @@ TEST_F(VeskDdeTest, ForeignClientConnectsWithGdbus) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a script does from a shell: one-shot calls and introspection with gdbus, each
+// running a whole conversation through the server's own operations.
+TEST_F(VeskDdeTest, ScriptsCallOneShotMethodsWithGdbus) {
+  TestServer server(m_service.c_str(), "Session");
+  TestServer second(m_service.c_str(), "Other Topic");
+  const QString dest = detail::DdeBusName(m_service);
+  struct Row {
+    QString path;
+    QStringList call;  // method and arguments
+    int exitCode;
+    std::string output;  // the reply, or the error name
+  } rows[] = {
+      {"/vesk/dde/tsession", {"vesk.dde.Topic.Request", "Value"}, 0, "('server value',)"},
+      {"/vesk/dde/tsession", {"vesk.dde.Topic.Poke", "VALUE", "gepr\u00fcft"}, 0, "()"},
+      {"/vesk/dde/tsession", {"vesk.dde.Topic.Request", "value"}, 0, "('gepr\u00fcft',)"},
+      {"/vesk/dde/tsession", {"vesk.dde.Topic.Execute", "[open]"}, 0, "()"},
+      {"/vesk/dde/tsession", {"vesk.dde.Topic.Request", "NoSuchItem"}, 1, "vesk.dde.Error.NotProcessed"},
+      {"/vesk/dde/tnosuch", {"vesk.dde.Topic.Request", "Value"}, 1, "org.freedesktop.DBus.Error.UnknownObject"},
+      {"/vesk/dde/tnosuch", {"org.freedesktop.DBus.Properties.GetAll", "vesk.dde.Topic"}, 1,
+       "org.freedesktop.DBus.Error.UnknownObject"},
+      {"/vesk/dde/tsession", {"org.freedesktop.DBus.Properties.GetAll", "vesk.dde.Topic"}, 1,
+       "org.freedesktop.DBus.Error.UnknownInterface"},
+  };
+  for (const Row& r : rows) {
+    int code = -1;
+    const std::string out = Gdbus(
+        QStringList{"call", "--session", "--dest", dest, "--object-path", r.path, "--method"} + r.call, &code);
+    EXPECT_EQ(code, r.exitCode) << r.call.join(' ').toStdString() << ": " << out;
+    EXPECT_NE(out.find(r.output), std::string::npos) << r.call.join(' ').toStdString() << ": " << out;
+  }
+  EXPECT_EQ(server.value, "gepr\xFC" "ft");  // Windows-1252 on the server's side
+  EXPECT_EQ(server.commands, std::vector<std::string>{"[open]"});
+  // Every one-shot call that was accepted ended its conversation on the server's side.
+  EXPECT_EQ(server.disconnects, 5);
+  EXPECT_EQ(Owned(&server), 0);
+  EXPECT_TRUE(second.commands.empty());
+
+  // The root lists the offered topics; a topic names its methods' and signals' arguments.
+  int code = -1;
+  const std::string root = Gdbus({"introspect", "--session", "--dest", dest, "--object-path", "/vesk/dde"}, &code);
+  EXPECT_EQ(code, 0) << root;
+  EXPECT_NE(root.find("node tsession"), std::string::npos) << root;
+  EXPECT_NE(root.find("node tother_20topic"), std::string::npos) << root;
+  EXPECT_EQ(root.find("vesk.dde.Conversation"), std::string::npos) << root;
+  const std::string topic =
+      Gdbus({"introspect", "--session", "--dest", dest, "--object-path", "/vesk/dde/tother_20topic"}, &code);
+  EXPECT_EQ(code, 0) << topic;
+  for (const char* wanted : {"@vesk.dde.TopicName(\"Other Topic\")", "Request(in  s item,", "out s data",
+                             "Poke(in  s item,", "Execute(in  s command)", "Advise(u conversation,",
+                             "Disconnect(u conversation)"})
+    EXPECT_NE(topic.find(wanted), std::string::npos) << wanted << "\n" << topic;
+  EXPECT_EQ(topic.find("org.freedesktop.DBus.Properties"), std::string::npos) << topic;
+  EXPECT_EQ(topic.find("arg_0"), std::string::npos) << topic;
+}
+
+}  // namespace
