@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The palisar tool's manual page and bash completion: the page formats without a
+# warning, and the completion offers what the tool's help says, as a person at the
+# shell would press TAB.
+# Usage: palisar_docs.sh PALISAR SOURCE_DIR
+set -uo pipefail
+palisar=$1
+dir=$2/tools/palisar
+failures=0
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+warnings=$(groff -man -ww -z -Tutf8 "$dir/palisar.1" 2>&1)
+[ -z "$warnings" ] || fail "palisar.1 formats with warnings: $warnings"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+touch "$work/trace.log" "$work/tls.pem"
+
+# shellcheck source=/dev/null
+source "$dir/palisar.bash-completion"
+# complete EXPECTED WORDS...: the candidates for the last word, in order.
+complete_case() {
+  local expected=$1
+  shift
+  COMP_WORDS=("$palisar" "$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _palisar
+  local got="${COMPREPLY[*]}"
+  if [ "$got" = "$expected" ]; then
+    echo "ok   palisar $* -> $got"
+  else
+    fail "palisar $*<TAB>: got '$got', expected '$expected'"
+  fi
+}
+complete_case "catalogue connect certs" c
+complete_case "list show" certs ""
+complete_case "personal other intermediate trusted" certs list ""
+complete_case "trusted" certs show t
+complete_case "--trace --tls" connect localhost 23 --t
+complete_case "117 123 132 210" connect localhost 23 --tls ""
+complete_case "$work/tls.pem $work/trace.log" connect localhost 23 --trace "$work/t"
+complete_case "--notify" connect --trace "$work/trace.log" localhost --n
+complete_case "localhost" connect localhost
+complete_case "--help --us --offscreen" admin --
+complete_case "--help --version" --
+complete_case "" catalogue ""
+
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]
