@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/fuzzsupport.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/veskimportread_p.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

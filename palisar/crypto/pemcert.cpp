@@ -1,5 +1,5 @@
 // Reading PEM certificates with their public keys decoded in private contexts.
-#include "palisar/crypto/pemcert.h"
+#include "palisar/crypto/pemcert_p.h"
 
 #include <openssl/asn1t.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 
 namespace palisar::crypto {
 namespace {

@@ -1,11 +1,11 @@
 // The socket BIO of the SSL connection: recv and send with MSG_NOSIGNAL.
-#include "palisar/crypto/socketbio.h"
+#include "palisar/crypto/socketbio_p.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <memory>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "platform/net/rawsocketio.h"
 
 namespace palisar::crypto {

@@ -1,5 +1,5 @@
 // Translation of OpenSSL 3 queue entries into the older packed layout, and their texts.
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 
 #include <array>
 #include <cerrno>

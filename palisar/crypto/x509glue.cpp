@@ -1,9 +1,9 @@
 // OpenSSL glue for the certificate model: extension freeing, context-owned CRLs, verdicts.
-#include "palisar/crypto/x509glue.h"
+#include "palisar/crypto/x509glue_p.h"
 
 #include <mutex>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 
 namespace palisar::crypto {
 namespace {

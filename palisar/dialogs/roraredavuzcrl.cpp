@@ -1,7 +1,7 @@
 // The certificate administration's revocation-list database file: PEM lists one after another.
 #include <string>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/roraredavuz.h"
 #include "palisar/store/storefile_p.h"
 #include "palisar/store/storeread_p.h"

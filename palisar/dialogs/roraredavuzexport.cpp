@@ -1,6 +1,6 @@
 // The certificate administration's export: the selected certificate, with its private key for a personal one.
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/roraredavuz.h"
 #include "palisar/dialogs/roraredavuz_p.h"
 #include "palisar/dialogs/veskexportcert.h"

@@ -1,7 +1,7 @@
 // The certificate administration's import: reading a file, sorting its certificates into the lists, storing and reporting.
 #include <string>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/roraredavuz.h"
 #include "palisar/dialogs/roraredavuz_p.h"
 #include "palisar/dialogs/veskcertimportkey.h"

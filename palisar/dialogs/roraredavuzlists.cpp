@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/roraredavuz.h"
 #include "palisar/dialogs/roraredavuz_p.h"
 #include "palisar/line/vesksecurityexception.h"

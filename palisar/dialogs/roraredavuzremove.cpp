@@ -1,7 +1,7 @@
 // The certificate administration's removal of a certificate, with its private key for a personal one.
 #include <string>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/roraredavuz.h"
 #include "palisar/dialogs/roraredavuz_p.h"
 #include "palisar/store/veskx509util.h"

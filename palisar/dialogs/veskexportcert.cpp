@@ -5,7 +5,7 @@
 #include <string>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/dialogsupport_p.h"
 #include "palisar/dialogs/veskexportwrite_p.h"
 #include "palisar/dialogs/veskimportread_p.h"

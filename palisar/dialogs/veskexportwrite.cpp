@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/store/keyfile_p.h"
 #include "palisar/store/storefile_p.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/dialogsupport_p.h"
 #include "palisar/dialogs/veskimportread_p.h"
 #include "palisar/line/vesksecurityexception.h"

@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/veskimportread_p.h"
 #include "palisar/store/storeread_p.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/veskx509select.h"
 #include "palisar/line/vesksslclient_p.h"
 #include "palisar/line/vesksslcomm.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "palisar/crypto/socketbio.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/socketbio_p.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/store/veskx509util.h"

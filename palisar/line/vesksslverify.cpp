@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "palisar/crypto/x509glue.h"
+#include "palisar/crypto/x509glue_p.h"
 #include "palisar/dialogs/veskcertsecurityalert.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/store/veskx509util.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/store/storefile_p.h"
 
 namespace palisar::detail {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 
 namespace palisar::detail {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
-#include "palisar/crypto/x509glue.h"
+#include "palisar/crypto/sslerrors_p.h"
+#include "palisar/crypto/x509glue_p.h"
 #include "palisar/store/storefile_p.h"
 #include "palisar/store/storeread_p.h"
 #include "palisar/store/veskx509util.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/store/storefile_p.h"
 #include "palisar/store/veskx509util.h"
 #include "palisar/x509/veskx509cert.h"

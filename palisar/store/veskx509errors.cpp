@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/store/veskx509util.h"
 #include "quenor/base/veskmsgs.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/store/keyfile_p.h"
 #include "palisar/store/storefile_p.h"
 #include "palisar/store/veskx509util.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/pemcert.h"
-#include "palisar/crypto/sslerrors.h"
-#include "palisar/crypto/x509glue.h"
+#include "palisar/crypto/pemcert_p.h"
+#include "palisar/crypto/sslerrors_p.h"
+#include "palisar/crypto/x509glue_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/store/storefile_p.h"

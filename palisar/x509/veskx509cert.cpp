@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
+#include "palisar/crypto/x509glue_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"

@@ -8,7 +8,6 @@
 
 #include "palisar/crypto/openssl.h"
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/x509glue.h"
 #include "palisar/export.h"
 #include "palisar/x509/veskx509ext.h"
 #include "palisar/x509/veskx509object.h"
@@ -119,7 +118,9 @@ class PALISAR_EXPORT VeskX509Certificate final : public VeskX509Object {
  private:
   template <class W>
   struct Cached {
-    palisar::crypto::DecodedExtensionPtr decoded;  // outlives the wrapper that reads it
+    // Outlives the wrapper that reads it; its deleter (the extension type's own free
+    // call) stays inside the library.
+    std::shared_ptr<void> decoded;
     std::unique_ptr<W> wrapper;
   };
   template <class W, class T, class Make>

@@ -1,5 +1,5 @@
 // The PEM certificate readers give what PEM_read_bio_X509_AUX gives, and their keys work anywhere.
-#include "palisar/crypto/pemcert.h"
+#include "palisar/crypto/pemcert_p.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "tests/support/testpki.h"
 
 using namespace palisar::crypto;

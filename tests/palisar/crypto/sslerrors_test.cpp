@@ -1,5 +1,5 @@
 // The error adapter: OpenSSL 3 queue entries become older-layout codes with their texts.
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 
 #include <gtest/gtest.h>
 

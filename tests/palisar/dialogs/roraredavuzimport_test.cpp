@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/roraredavuz.h"
 #include "palisar/dialogs/veskcertimportkey.h"
 #include "palisar/dialogs/veskimportcert.h"

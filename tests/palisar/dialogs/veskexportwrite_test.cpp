@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "tests/palisar/dialogs/exportfixture.h"
 #include "tests/support/runcommand.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/veskimportcert.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "tests/palisar/dialogs/importfixture.h"

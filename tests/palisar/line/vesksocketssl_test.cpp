@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/x509/veskx509cert.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/vesksslcomm.h"
 #include "tests/palisar/line/sslfixture.h"

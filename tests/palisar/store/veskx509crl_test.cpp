@@ -4,7 +4,7 @@
 #include <string>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/store/veskx509util.h"
 #include "tests/palisar/x509/x509fixture.h"
 

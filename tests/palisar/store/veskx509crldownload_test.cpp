@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/store/veskx509util.h"
 #include "platform/window/twindow.h"
 #include "tests/palisar/x509/x509fixture.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "palisar/crypto/opensslptr.h"
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/store/veskx509util.h"
 #include "platform/window/tcontrol.h"
 #include "quenor/ui/veskinputdialog.h"
