@@ -4,14 +4,17 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/winapi/codepage.h"
+#include "platform/window/consoledialog_p.h"
+#include "platform/window/consoletext_p.h"
+#include "platform/window/consoletransfer_p.h"
 #include "platform/window/tdialog.h"
+#include "platform/window/ttransferwindow.h"
 
 namespace {
 
@@ -56,10 +59,13 @@ const char* IconWord(UINT type) {
 
 }  // namespace
 
-ConsolePresenter::ConsolePresenter() : ConsolePresenter(std::cin, std::cerr, ::isatty(0) != 0) {}
+ConsolePresenter::ConsolePresenter()
+    : ConsolePresenter(std::cin, std::cerr, ::isatty(0) != 0, detail::TerminalWidth(2)) {
+  m_outIsTerminal = ::isatty(2) != 0;
+}
 
-ConsolePresenter::ConsolePresenter(std::istream& in, std::ostream& out, bool interactive)
-    : m_in(in), m_out(out), m_interactive(interactive) {}
+ConsolePresenter::ConsolePresenter(std::istream& in, std::ostream& out, bool interactive, int width)
+    : m_in(in), m_out(out), m_interactive(interactive), m_width(width) {}
 
 int ConsolePresenter::MessageBox(HWND, const std::string& text, const std::string& caption,
                                  UINT type) {
@@ -129,70 +135,22 @@ bool ConsolePresenter::ReadLine(std::string& line, bool hidden) {
 }
 
 int ConsolePresenter::RunModal(TDialog& dialog) {
-  m_out << "[Dialog] " << Cp1252ToUtf8(dialog.GetCaption()) << "\n";
-  bool form = true;
-  for (TControl* c : dialog.GetControls()) {
-    switch (c->GetKind()) {
-      case TControlKind::Static:
-      case TControlKind::GroupBox:
-      case TControlKind::Icon:
-      case TControlKind::PushButton:
-      case TControlKind::CheckBox:
-      case TControlKind::Edit:
-        break;
-      default:
-        form = !c->IsWindowVisible() && form;
-        break;
-    }
+  if (auto* transfer = dynamic_cast<TTransferWindow*>(&dialog)) {
+    // Keys are read only from the process's own terminal.
+    const int keys = m_interactive && &m_in == &std::cin ? 0 : -1;
+    detail::RunConsoleTransfer(dialog, *transfer, m_out, m_outIsTerminal, m_width, keys);
+    return dialog.GetReturnValue();
   }
-  if (!m_interactive || !form) {
-    m_out << "(" << (m_interactive ? "cannot be answered here" : "no answer") << ": Cancel)\n" << std::flush;
+  detail::ConsoleDialog view(dialog, m_out, m_width,
+                             [this](std::string& line, bool hidden) { return ReadLine(line, hidden); });
+  if (m_interactive) {
+    view.Ask();
+  } else {
+    view.Print();
+    m_out << "(no answer: Cancel)\n" << std::flush;
     dialog.Close();
-    return IDCANCEL;
   }
-  // A validator may refuse the entry; the form is asked again, a few times at most.
-  for (int round = 0; round < 3 && !dialog.IsModalEnded(); ++round) {
-    std::string label;
-    for (TControl* c : dialog.GetControls()) {
-      if (!c->IsWindowVisible()) continue;
-      std::string text = c->GetCaption();
-      text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
-      std::string line;
-      switch (c->GetKind()) {
-        case TControlKind::Static:
-          label = text;
-          break;
-        case TControlKind::Edit:
-          if (!c->IsWindowEnabled() || c->HasStyle(ctlstyle::ReadOnly)) break;
-          m_out << Cp1252ToUtf8(label.empty() ? std::string("Text") : label) << " " << std::flush;
-          if (!ReadLine(line, c->HasStyle(ctlstyle::Password))) {
-            dialog.Close();
-            return IDCANCEL;
-          }
-          dialog.SetText(c->GetId(), Utf8ToCp1252(line));
-          label.clear();
-          break;
-        case TControlKind::CheckBox:
-          m_out << Cp1252ToUtf8(text) << " (y/n) " << std::flush;
-          if (ReadLine(line, false) && !line.empty() &&
-              (std::tolower(static_cast<unsigned char>(line[0])) == 'y') !=
-                  (static_cast<TCheckBox*>(c)->GetCheck() == BST_CHECKED)) {
-            dialog.Click(c->GetId());
-          }
-          break;
-        default:
-          break;
-      }
-    }
-    m_out << "(o)K (c)ancel ? " << std::flush;
-    std::string answer;
-    if (!ReadLine(answer, false) || answer.empty() ||
-        std::tolower(static_cast<unsigned char>(answer[0])) != 'o') {
-      dialog.Close();
-      return IDCANCEL;
-    }
-    dialog.Click(IDOK);
-  }
-  if (!dialog.IsModalEnded()) dialog.Close();
+  // A dialog that refuses its close box still must not hang the caller.
+  if (!dialog.IsModalEnded()) dialog.Destroy(IDCANCEL);
   return dialog.GetReturnValue();
 }

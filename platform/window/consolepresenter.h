@@ -9,16 +9,20 @@
 // to a question (or a file name) as one line; at the end of input, or when it is not
 // interactive, it gives the safe answer and says so.
 //
-// Modal dialogs made of labels, edits, check boxes and buttons (the input and password
-// dialogs, for instance) are asked as a form: each edit by the label before it, each
-// check box as yes or no, then OK or Cancel; password edits are read without echo from
-// a terminal. Other dialogs, and every dialog when not interactive, are cancelled with a
-// note.
+// A modal dialog is printed whole (texts, read-only fields, numbered rows of its
+// lists and trees, page by page), then its editable fields are asked, each by the
+// label before it (passwords without echo on a terminal), then its push buttons are
+// offered by their captions and mnemonic letters; a button that opens another
+// dialog shows that one and comes back. When not interactive the dialog is printed
+// and cancelled with a note. A transfer window (TTransferWindow) is shown as a
+// progress line instead, and runs until it ends; Ctrl-C or "c" cancels it.
 class VESK_PLATFORM_EXPORT ConsolePresenter final : public TPresenter {
  public:
-  // Interactive when standard input is a terminal; prints on standard error.
+  // Interactive when standard input is a terminal; prints on standard error, wrapped
+  // to its width.
   ConsolePresenter();
-  ConsolePresenter(std::istream& in, std::ostream& out, bool interactive);
+  // Texts are wrapped to width columns; progress lines are printed one a second.
+  ConsolePresenter(std::istream& in, std::ostream& out, bool interactive, int width = 80);
 
   int MessageBox(HWND parent, const std::string& text, const std::string& caption,
                  UINT type) override;
@@ -32,4 +36,6 @@ class VESK_PLATFORM_EXPORT ConsolePresenter final : public TPresenter {
   std::istream& m_in;
   std::ostream& m_out;
   bool m_interactive;
+  int m_width;
+  bool m_outIsTerminal = false;
 };

@@ -1,11 +1,15 @@
 // The scripted presenter used by tests and by hosts without a display.
 #include "platform/window/headlesspresenter.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "platform/winapi/codepage.h"
+#include "platform/window/tapplication.h"
 #include "platform/window/tdialog.h"
+#include "platform/window/ttransferwindow.h"
 #include "platform/window/twindow.h"
 
 HeadlessPresenter::HeadlessPresenter() = default;
@@ -128,7 +132,11 @@ int HeadlessPresenter::RunModal(TDialog& dialog) {
   const std::string caption = dialog.GetCaption();
   const std::string name = "dialog " + std::to_string(dialog.GetTemplateId()) + " \"" + caption + "\"";
   // The action runs without the lock: it may open boxes and dialogs of its own.
-  if (action) action(dialog);
+  if (action) {
+    action(dialog);
+  } else if (auto* transfer = dynamic_cast<TTransferWindow*>(&dialog)) {
+    RunTransfer(dialog, *transfer);
+  }
   if (!dialog.IsModalEnded()) {
     {
       std::lock_guard guard(m_lock);
@@ -142,6 +150,24 @@ int HeadlessPresenter::RunModal(TDialog& dialog) {
   std::lock_guard guard(m_lock);
   m_dialogs.push_back({dialog.GetTemplateId(), caption, dialog.GetReturnValue(), bool(action)});
   return dialog.GetReturnValue();
+}
+
+void HeadlessPresenter::CancelTransfers() { m_cancelTransfers = true; }
+
+void HeadlessPresenter::AllowTransfers() { m_cancelTransfers = false; }
+
+void HeadlessPresenter::RunTransfer(TDialog& dialog, TTransferWindow& transfer) {
+  TApplication& app = *dialog.GetApplication();
+  while (!dialog.IsModalEnded()) {
+    app.PumpWaitingMessages();
+    if (dialog.IsModalEnded()) break;
+    // A transfer that failed leaves its window open to show why; nobody is there to read it.
+    if (m_cancelTransfers || transfer.GetTransferStatus().Ended) {
+      dialog.Close();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 HWND HeadlessPresenter::ShowHelp(HWND owner, const THelpPage& page) {

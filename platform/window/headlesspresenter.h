@@ -1,6 +1,7 @@
 // A presenter without a display: answers come from a script, every question is recorded.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -11,6 +12,8 @@
 
 #include "platform/window/tpresenter.h"
 
+class TTransferWindow;
+
 // Boxes with OK alone are answered OK and never take a scripted answer; questions
 // take the next scripted box answer. A question with no answer scripted is
 // cancelled (SafeAnswer) and reported in Unanswered() and on standard error, so a
@@ -20,7 +23,10 @@
 // Modal dialogs are handed to a scripted operator: the next queued action runs with the
 // dialog while it is up and acts on it through the user action API (TDialog::Click,
 // Type, SelectItem, ...). A dialog the action leaves open, or that finds no action
-// queued, is cancelled (as with its close box) and reported. Nothing is drawn: sizes
+// queued, is cancelled (as with its close box) and reported, except a transfer window
+// (TTransferWindow): with no action queued it runs to its end while the event loop
+// turns, and is closed once its transfer ended, or when the host calls
+// CancelTransfers (from any thread). Nothing is drawn: sizes
 // come from FixedTextMetrics and a 1024 x 768 screen. Help pages are recorded, one
 // help window per window type, until CloseAllHelp.
 class VESK_PLATFORM_EXPORT HeadlessPresenter final : public TPresenter {
@@ -81,6 +87,10 @@ class VESK_PLATFORM_EXPORT HeadlessPresenter final : public TPresenter {
 
   // Queue what the operator does with the next modal dialog.
   void OperateDialog(TOperator action);
+  // Closes (cancels) the transfer windows running now and any that come later,
+  // until AllowTransfers. Any thread.
+  void CancelTransfers();
+  void AllowTransfers();
   std::vector<DialogRecord> Dialogs() const;
   // Every help page shown, and the help windows open now (by window type).
   std::vector<HelpRecord> HelpShown() const;
@@ -101,6 +111,7 @@ class VESK_PLATFORM_EXPORT HeadlessPresenter final : public TPresenter {
     std::string Path;
   };
   void Report(std::string line);
+  void RunTransfer(TDialog& dialog, TTransferWindow& transfer);
 
   mutable std::mutex m_lock;
   std::deque<int> m_boxAnswers;
@@ -112,4 +123,5 @@ class VESK_PLATFORM_EXPORT HeadlessPresenter final : public TPresenter {
   std::vector<DialogRecord> m_dialogs;
   std::vector<HelpRecord> m_help;
   std::map<std::string, std::unique_ptr<TWindow>> m_helpWindows;
+  std::atomic<bool> m_cancelTransfers{false};
 };

@@ -106,6 +106,7 @@ LRESULT VeskDownloadFile::ExecuteDownload(WPARAM, LPARAM) {
   }
   if (!detail::IsDownloadUrlValid(m_url.c_str())) return EvInvalidUrl(0, 0);
   Elapsed = GetTickCount();
+  m_completed = false;
   m_ctrl->Run(this, m_url.c_str(), m_fileName.c_str(), m_cache);
   // Only a started transfer can be cancelled: a refusal has disabled Cancel already.
   if (m_ctrl->HasWorker()) m_cancel->EnableWindow(true);
@@ -142,6 +143,8 @@ LRESULT VeskDownloadFile::EvDisplayStatus(WPARAM, LPARAM lParam) {
     }
   }
   SetStatus(line);
+  m_received = record.Progress;
+  if (record.Total != 0) m_total = record.Total;
   if (code == BINDSTATUS_BEGINDOWNLOADDATA) TotalBytes = record.Total;
   if (record.Total != 0) {
     m_receivedLabel->SetText(FormatCatalogueText(Text(kReceivedText).c_str(),
@@ -161,6 +164,7 @@ LRESULT VeskDownloadFile::EvDownloaded(WPARAM, LPARAM job) {
   // A stale message of an earlier transfer, or one reaching a closed window, is not ours.
   if (!IsCreated() || reinterpret_cast<VeskDownloadJob*>(job) != m_ctrl->GetJob()) return 0;
   Elapsed = GetTickCount() - Elapsed;
+  m_completed = true;
   Speed = Elapsed > 0 ? static_cast<float>(TotalBytes) / static_cast<float>(Elapsed) : kInstantSpeed;
   m_cancel->EnableWindow(false);
   // The worker posted this as its last word: it ends at once.
@@ -212,6 +216,22 @@ void VeskDownloadFile::EvClose() {
   // The reason of a failed transfer is what the caller needs, not a cancel.
   if (Result != kFailed) SetOutcome(kCancelled);
   VeskDialog::CmCancel();
+}
+
+TTransferStatus VeskDownloadFile::GetTransferStatus() {
+  TTransferStatus status;
+  status.What = m_url;
+  status.Stage = m_statusLabel->GetCaption();
+  status.Received = m_received;
+  status.Total = m_total;
+  // Elapsed holds the start's tick count while the transfer runs, the time taken after.
+  const DWORD spent = m_completed ? Elapsed : GetTickCount() - Elapsed;
+  if (Result == 0 && m_received > 0 && spent > 0) {
+    status.BytesPerSecond = static_cast<double>(m_received) * 1000.0 / static_cast<double>(spent);
+  }
+  status.Ended = Result != 0;
+  status.Outcome = GetResultText();
+  return status;
 }
 
 std::string VeskDownloadFile::GetResultText() {

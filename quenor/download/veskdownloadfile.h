@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/winapi/winapi.h"
+#include "platform/window/ttransferwindow.h"
 #include "quenor/export.h"
 #include "quenor/ui/veskdialog.h"
 
@@ -25,8 +26,8 @@ class VeskDownloadFileCtrl;
 // reason); kCancelled (Cancel acknowledged by the worker, or the close box). A
 // refused or failed window waits for its close box; a hidden one closes by itself.
 // Each window has its own cancel signal: a Cancel never reaches another window's
-// transfer.
-class QUENOR_EXPORT VeskDownloadFile : public VeskDialog {
+// transfer. Presenters without widgets follow it as a transfer window.
+class QUENOR_EXPORT VeskDownloadFile : public VeskDialog, public TTransferWindow {
  public:
   static constexpr int kTemplate = 23100;
   static constexpr int kUrlLabel = 23150;
@@ -75,6 +76,9 @@ class QUENOR_EXPORT VeskDownloadFile : public VeskDialog {
   LRESULT EvInvalidUrl(WPARAM, LPARAM);
   LRESULT EvDownloadFail(WPARAM, LPARAM);
 
+  // The URL, the stage, the bytes so far and the speed; ended once Result is set.
+  TTransferStatus GetTransferStatus() override;
+
   // The catalogue text of Result, followed for a failed transfer by two blanks and
   // the reason; empty when Result is 0.
   std::string GetResultText();
@@ -107,4 +111,7 @@ class QUENOR_EXPORT VeskDownloadFile : public VeskDialog {
   std::string m_fileName;     // file mode: the copy
   char* m_cacheBuffer;        // cache mode: the caller's buffer (not owned)
   std::string m_failure;      // the reason of a failed transfer
+  unsigned long long m_received = 0;  // bytes so far, as the last stage told
+  unsigned long long m_total = 0;     // the last total announced
+  bool m_completed = false;           // Elapsed holds the time taken
 };

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/window/consolepresenter.h"
+#include "platform/window/consoletext_p.h"
 #include "platform/window/headlesspresenter.h"
 #include "platform/window/tapplication.h"
 #include "platform/window/tdialog.h"
@@ -160,4 +161,103 @@ TEST(ConsolePresenter, AsksAFormDialogFieldByFieldAndCancelsWithoutAnAnswer) {
       EXPECT_NE(out.str().find("Password:"), std::string::npos);
     }
   }
+}
+
+namespace {
+const TControlTemplate kWholeControls[] = {
+    {TControlKind::Icon, -1, "warning", 4, 4, 20, 20, 0},
+    {TControlKind::Static, -1, "The first line is long enough to be wrapped on a narrow terminal.", 28, 4, 100, 20, 0},
+    {TControlKind::GroupBox, -1, "Fields", 4, 26, 130, 60, 0},
+    {TControlKind::ListBox, 21, "", 8, 36, 60, 40, 0},
+    {TControlKind::Edit, 22, "", 70, 36, 60, 40, ctlstyle::ReadOnly | ctlstyle::MultiLine},
+    {TControlKind::PushButton, 1, "&Go on", 4, 90, 40, 14, 0},
+    {TControlKind::PushButton, 2, "&Cancel", 50, 90, 40, 14, ctlstyle::DefaultButton},
+    {TControlKind::PushButton, 23, "&Reset", 96, 90, 40, 14, 0},
+};
+const TDialogTemplate kWhole{60102, "Whole", "MS Sans Serif", 8, 140, 110, dlgstyle::Caption, kWholeControls,
+                             std::size(kWholeControls)};
+const TDialogTemplate* const kWholeTemplates[] = {&kWhole};
+const TDialogTemplateTable kWholeTable{kWholeTemplates, std::size(kWholeTemplates)};
+const TDialogTemplateRegistration kWholeRegistration(&kWholeTable);
+
+// A list whose value field follows the chosen row, and a button that stays open.
+struct WholeDialog final : TDialog {
+  WholeDialog() : TDialog(nullptr, 60102) {
+    SetCommandResponse(21, LBN_SELCHANGE, [this] { ShowValue(); });
+    SetCommandResponse(23, BN_CLICKED, [this] { ++resets; });
+  }
+  void SetupWindow() override {
+    TDialog::SetupWindow();
+    auto* list = static_cast<TListBox*>(GetControl(21));
+    list->AddString("Serial");
+    list->AddString("Issuer");
+    list->SetSelIndex(0);
+    ShowValue();
+  }
+  void ShowValue() {
+    auto* list = static_cast<TListBox*>(GetControl(21));
+    static_cast<TEdit*>(GetControl(22))->SetText(list->GetSelIndex() == 1 ? "CN=Gr\xE1" "fico" : "01 02");
+  }
+  int Chosen() const { return static_cast<TListBox*>(GetControl(21))->GetSelIndex(); }
+  int resets = 0;
+};
+}  // namespace
+
+TEST(ConsolePresenter, ShowsADialogWholeThenOffersItsButtonsByCaption) {
+  const struct {
+    const char* input;
+    bool interactive;
+    int result;
+    int chosen;  // the list's row at the end
+    int resets;
+  } cases[] = {
+      {"2\nr\ng\n", true, IDOK, 1, 1},    // a row chosen by number, a button that stays, then Go on
+      {"\n", true, IDCANCEL, 0, 0},       // Enter: the default button
+      {"x\n", true, IDCANCEL, 0, 0},      // no such button, then the end of input closes it
+      {"g\n", false, IDCANCEL, 0, 0},     // nobody to ask: shown, then cancelled
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    TApplication app("console", std::make_unique<ConsolePresenter>(in, out, c.interactive, 40));
+    WholeDialog dialog;
+    EXPECT_EQ(dialog.Execute(), c.result);
+    EXPECT_EQ(dialog.Chosen(), c.chosen);
+    EXPECT_EQ(dialog.resets, c.resets);
+    const std::string text = out.str();
+    // Every text in template order, wrapped, with each row's value, before any question.
+    const std::string whole =
+        "== Whole ==\n"
+        "(!) The first line is long enough to be\n"
+        "    wrapped on a narrow terminal.\n"
+        "[Fields]\n"
+        "   1. *Serial: 01 02\n"
+        "   2.  Issuer: CN=Gr\xC3\xA1" "fico\n";
+    EXPECT_EQ(text.rfind(whole, 0), 0u) << text;
+    if (c.interactive) {
+      EXPECT_NE(text.find("(G)o on  [(C)ancel]  (R)eset  (1-2: choose a row) ? "), std::string::npos) << text;
+    }
+  }
+}
+
+TEST(ConsoleText, WrapsLinesBetweenWordsKeepingTheirIndent) {
+  const struct {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"short", 20, {"short"}},
+      {"a\r\nb\rc\n", 20, {"a", "b", "c"}},
+      {"\tx", 20, {"        x"}},
+      {"  one two three four five six", 20, {"  one two three four", "  five six"}},
+      {"abcdefghijklmnopqrstuvwxyz", 20, {"abcdefghijklmnopqrst", "uvwxyz"}},
+      {"\xC3\xA1\xC3\xA1\xC3\xA1 bbbbbbbbbbbbbbbbb", 20, {"\xC3\xA1\xC3\xA1\xC3\xA1", "bbbbbbbbbbbbbbbbb"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(detail::WrapText(c.text, c.width), c.lines);
+  }
+  EXPECT_EQ(detail::MarkMnemonic("Co&ntinue"), "Co(n)tinue");
+  EXPECT_EQ(detail::MarkMnemonic("Save && go"), "(S)ave & go");
 }

@@ -1,0 +1,167 @@
+// The progress line of a transfer window on a terminal.
+#include "platform/window/consoletransfer_p.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "platform/winapi/codepage.h"
+#include "platform/window/consoletext_p.h"
+#include "platform/window/tapplication.h"
+#include "platform/window/tdialog.h"
+#include "platform/window/ttransferwindow.h"
+
+namespace detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
+constexpr auto kLineEvery = std::chrono::seconds(1);
+constexpr int kWaitMs = 20;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+// Ctrl-C cancels the transfer instead of ending the process, while it runs.
+class InterruptGuard final {
+ public:
+  InterruptGuard() {
+    g_interrupted = 0;
+    struct ::sigaction action {};
+    action.sa_handler = OnInterrupt;
+    ::sigemptyset(&action.sa_mask);
+    m_installed = ::sigaction(SIGINT, &action, &m_previous) == 0;
+  }
+  ~InterruptGuard() {
+    if (m_installed) ::sigaction(SIGINT, &m_previous, nullptr);
+  }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct ::sigaction m_previous {};
+  bool m_installed = false;
+};
+
+// Single keys without Enter and without echo, while it lives.
+class KeyMode final {
+ public:
+  explicit KeyMode(int fd) : m_fd(fd) {
+    if (m_fd < 0 || !::isatty(m_fd) || ::tcgetattr(m_fd, &m_saved) != 0) {
+      m_fd = -1;
+      return;
+    }
+    struct ::termios keys = m_saved;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keys.c_cc[VMIN] = 0;
+    keys.c_cc[VTIME] = 0;
+    ::tcsetattr(m_fd, TCSANOW, &keys);
+  }
+  ~KeyMode() {
+    if (m_fd >= 0) ::tcsetattr(m_fd, TCSANOW, &m_saved);
+  }
+  KeyMode(const KeyMode&) = delete;
+  KeyMode& operator=(const KeyMode&) = delete;
+
+  // Waits up to ms for a key; true when "c" (or Ctrl-C's character) came.
+  bool CancelPressed(int ms) {
+    if (m_fd < 0) {
+      ::usleep(static_cast<useconds_t>(ms) * 1000);
+      return false;
+    }
+    struct ::pollfd watch = {m_fd, POLLIN, 0};
+    if (::poll(&watch, 1, ms) <= 0) return false;
+    char key = 0;
+    while (::read(m_fd, &key, 1) == 1) {
+      if (key == 'c' || key == 'C' || key == 3) return true;
+    }
+    return false;
+  }
+
+ private:
+  int m_fd;
+  struct ::termios m_saved {};
+};
+
+std::string Describe(const TTransferStatus& s) {
+  std::string stage = Cp1252ToUtf8(s.Stage);
+  while (!stage.empty() && stage.back() == ' ') stage.pop_back();
+  std::string line = Cp1252ToUtf8(s.What) + "  ";
+  if (s.Ended) return line + Cp1252ToUtf8(s.Outcome);
+  if (!stage.empty()) line += stage + "  ";
+  line += std::to_string(s.Received);
+  if (s.Total != 0) line += " of " + std::to_string(s.Total);
+  line += " bytes";
+  if (s.Total != 0) line += "  " + std::to_string(s.Received * 100 / s.Total) + "%";
+  if (s.BytesPerSecond > 0) {
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "  %.1f kB/s", s.BytesPerSecond / 1000.0);
+    line += speed;
+  }
+  return line;
+}
+
+}  // namespace
+
+void RunConsoleTransfer(TDialog& dialog, TTransferWindow& transfer, std::ostream& out, bool redraw, int width,
+                        int keyFd) {
+  const bool visible = dialog.IsWindowVisible();
+  InterruptGuard interrupt;
+  KeyMode keys(visible ? keyFd : -1);
+  TApplication& app = *dialog.GetApplication();
+  Clock::time_point drawn{};
+  std::string last;
+  auto draw = [&](const std::string& line, bool final) {
+    if (!visible) return;
+    if (redraw) {
+      // Kept to one row, so that the next drawing covers it.
+      const std::size_t fit = static_cast<std::size_t>(width > 1 ? width - 1 : 1);
+      std::string cut = line;
+      while (Utf8Length(cut) > fit) cut.pop_back();
+      while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+      out << "\r" << cut << "\033[K" << (final ? "\n" : "") << std::flush;
+    } else if (final || line != last) {
+      out << line << "\n" << std::flush;
+    }
+    last = line;
+    drawn = Clock::now();
+  };
+  bool cancelled = false;
+  while (!dialog.IsModalEnded()) {
+    app.PumpWaitingMessages();
+    if (dialog.IsModalEnded()) break;
+    const TTransferStatus status = transfer.GetTransferStatus();
+    if (status.Ended) {
+      draw(Describe(status), true);
+      dialog.Close();
+      break;
+    }
+    if (Clock::now() - drawn >= (redraw ? Clock::duration(kRedrawEvery) : Clock::duration(kLineEvery))) {
+      draw(Describe(status), false);
+    }
+    if (keys.CancelPressed(kWaitMs) || g_interrupted) {
+      cancelled = true;
+      dialog.Close();
+    }
+  }
+  if (!dialog.IsModalEnded()) dialog.Destroy(IDCANCEL);
+  TTransferStatus status = transfer.GetTransferStatus();
+  if (cancelled) {
+    status.Ended = true;
+    if (status.Outcome.empty()) status.Outcome = "cancelled";
+    draw(Describe(status), true);
+  } else if (!status.Ended) {
+    draw(Describe(status), true);
+  }
+}
+
+}  // namespace detail

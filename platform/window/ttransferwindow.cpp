@@ -1,0 +1,4 @@
+// The transfer window interface's anchor.
+#include "platform/window/ttransferwindow.h"
+
+TTransferWindow::~TTransferWindow() = default;
