@@ -64,7 +64,7 @@ bool VeskX509Util::DownloadNewCRL(X509* cert) {
   if (crls.empty()) return false;
   const std::string destination = crls + "/" + IssuerHash(::X509_get_issuer_name(cert)) + "/";
   // Every attempt downloads into the temporary file named after the first usable
-  // name; the file stays there afterwards.
+  // name; a fetched file stays there afterwards, a failed attempt leaves none.
   std::string tempName;
   std::string url;  // the last URL examined
   bool ok = false;
@@ -99,12 +99,16 @@ bool VeskX509Util::DownloadNewCRL(X509* cert) {
       }
       if (tempName.empty()) tempName = fileName;
       std::string tempFile = crls + kTempFolder + tempName;
-      VeskDiskObject().CreateFileA(tempFile);
+      // Only the folder is made beforehand: the download puts the file in place
+      // whole, so an empty file standing for a list is never left behind.
+      VeskDiskObject().CreateDirectoryA(crls + kTempFolder);
       auto window = std::make_unique<VeskDownloadFile>(m_parent, kWindowCaption, url.c_str(), tempFile.data(),
                                                        false, false);
       window->Execute();
       if (window->Result != 0) {
         ok = false;
+        // Whatever an earlier attempt left under this name is no list of this one.
+        if (VeskDiskObject().FileExists(tempFile)) VeskDiskObject().RemoveFile(tempFile);
         // The outcome in words, with the reason of a failed transfer.
         Tell(m_parent, url + "\r\n" + window->GetResultText());
         continue;

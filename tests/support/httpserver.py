@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A local HTTP server for download tests: serves a folder on 127.0.0.1 with a few special paths.
 
-Usage: httpserver.py ROOT. Prints the port on the first line of stdout, then serves
-until stdin closes (the test ends) or five minutes pass, whichever comes first.
+Usage: httpserver.py ROOT [LOG]. Prints the port on the first line of stdout, then serves
+until stdin closes (the test ends) or five minutes pass, whichever comes first. With LOG,
+each request is appended to that file as one line: METHOD PATH STATUS.
 
   /<path>            the file ROOT/<path> with its length; 404 when missing
   /redirect/<path>   302 to /<path> (a relative Location)
@@ -25,8 +26,15 @@ HANG_SECONDS = 20
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    request_log = None
+
     def log_message(self, *args):
         pass
+
+    def log_request(self, code="-", size="-"):
+        if Handler.request_log:
+            with open(Handler.request_log, "a") as log:
+                log.write("%s %s %s\n" % (self.command, self.path, getattr(code, "value", code)))
 
     def _file(self, rest):
         path = os.path.join(self.directory, rest)
@@ -77,6 +85,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def main():
     root = sys.argv[1]
+    Handler.request_log = sys.argv[2] if len(sys.argv) > 2 else None
     handler = lambda *a, **k: Handler(*a, directory=root, **k)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True

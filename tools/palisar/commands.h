@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+class TWindow;
 class VeskCommLine;
 class VeskUseSecurity;
 
@@ -27,6 +28,10 @@ struct ConnectOptions {
 // With a TLS method, starts SSL once the line stands and prints the cipher, the
 // certificate problem codes and the server's names to standard error first.
 int RunConnect(const ConnectOptions& options);
+
+// Has window print on standard error what the revocation-list downloads tell it
+// (message 1124).
+void ReportCrlDownloads(TWindow& window);
 
 // Prints an established SSL line's cipher, the server certificate's subject and
 // issuer, its status, the handshake's verdicts and the certificate problem codes.

@@ -309,6 +309,7 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
 int RunConnect(const ConnectOptions& options) {
   VeskUseSecurity security(true, true);
   TWindow window(nullptr, "palisar");
+  ReportCrlDownloads(window);
   TrafficTrace trace;
   if (!options.traceFile.empty()) {
     if (!trace.Open(options.traceFile)) return 1;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ TEST_F(CrlDownload, DistributionPointsThatSucceedFailOrPointNowhere) {
     ASSERT_EQ(dialogs.size(), static_cast<std::size_t>(c.windows));
     for (const auto& d : dialogs) EXPECT_EQ(d.Caption, "Brisca");
     EXPECT_EQ(vesktest::ReadText(Stored()), c.result ? m_served : "earlier");
+    if (!c.result) {
+      // A failed attempt leaves nothing in the temporary folder, not even an empty file.
+      EXPECT_FALSE(std::filesystem::exists(Crls() + "/temp/absent.crl"));
+    }
     if (c.result) {
       // The fetched file stays in the temporary folder; the stored one loads.
       EXPECT_EQ(vesktest::ReadText(Crls() + "/temp/ca.crl"), m_served);
@@ -109,6 +114,25 @@ TEST_F(CrlDownload, DistributionPointsThatSucceedFailOrPointNowhere) {
     }
   }
   EXPECT_FALSE(m_util.DownloadNewCRL(nullptr));
+}
+
+TEST_F(CrlDownload, WithNobodyToOperateTheWindowRunsToItsEndUnlessTheHostCancels) {
+  Issued served = Leaf("URI:" + m_server.Url("pki/ca.crl"));
+  EXPECT_TRUE(m_util.DownloadNewCRL(served.get()));
+  EXPECT_EQ(vesktest::ReadText(Stored()), m_served);
+  Issued missing = Leaf("URI:" + m_server.Url("pki/absent.crl"));
+  EXPECT_FALSE(m_util.DownloadNewCRL(missing.get()));
+  EXPECT_FALSE(std::filesystem::exists(Crls() + "/temp/absent.crl"));
+  EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
+  ASSERT_EQ(m_app.Presenter().Dialogs().size(), 2u);
+  // The host says stop: the window is closed as cancelled, nothing is fetched.
+  m_app.Presenter().CancelTransfers();
+  std::filesystem::remove(Stored());
+  m_parent.messages.clear();
+  EXPECT_FALSE(m_util.DownloadNewCRL(served.get()));
+  EXPECT_FALSE(std::filesystem::exists(Stored()));
+  ASSERT_FALSE(m_parent.messages.empty());
+  EXPECT_NE(m_parent.messages[0].find("Cancelled."), std::string::npos) << m_parent.messages[0];
 }
 
 class StoreErrors : public vesktest::AppDirFixture, public ::testing::Test {
