@@ -371,5 +371,9 @@ void TStreamSocket::OnReadable() {
 
 void TStreamSocket::OnUrgent() {
   m_notifier->WatchUrgent(false);
+  // The exception notifier also fires on a socket error (a reset, say): that is no
+  // urgent data, and the read side reports the error itself, once.
+  struct ::pollfd urgent = {m_handle, POLLPRI, 0};
+  if (::poll(&urgent, 1, 0) <= 0 || !(urgent.revents & POLLPRI)) return;
   Post(FD_OOB, 0);
 }

@@ -77,6 +77,7 @@ def main():
 
         for name, server, want, request in (
                 ("unattended, the list is served", served, 0, "GET /ca.crl 200"),
+                ("unattended, notified, the list is served", served, 0, "GET /ca.crl 200"),
                 ("unattended, the list is missing", missing, 1, "GET /absent.crl 404"),
                 ("on a pipe, the list is missing", missing, 1, "GET /absent.crl 404")):
             print("==", name)
@@ -84,6 +85,8 @@ def main():
             argv = [palisar, "connect", "localhost", server.port, "--tls", "117", "--verify", "--crl"]
             if "unattended" in name:
                 argv.append("--unattended")
+            if "notified" in name:
+                argv.append("--notify")
             run = subprocess.run(argv, input="abc\n", capture_output=True, text=True, timeout=60,
                                  env=dict(os.environ, VESK_APP_DIR=app))
             print(run.stderr)

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "palisar/line/vesklineerror.h"
@@ -39,10 +40,16 @@ int Report(const char* what, int result) {
   return 1;
 }
 
-// An SSL failure with the line's own texts for it.
+// An SSL failure with the line's own texts for it: the text of its last error, else
+// the library's queue.
 int ReportSSL(VeskCommLine& line, const char* what, int result) {
   bool hasError = false;
-  const std::string text = line.GetSSLErrors(hasError);
+  std::string text = line.GetSSLErrors(hasError);
+  if (!hasError && line.GetSSLComm()) {
+    const std::string queue = line.GetSSLErrorString();
+    hasError = queue != "***";
+    if (hasError) text = queue;
+  }
   std::fprintf(stderr, "palisar: %s: SSL failure (%d)%s%s\n", what, result, hasError ? ": " : "",
                Cp1252ToUtf8(text).c_str());
   if (line.GetSSLComm()) {
@@ -50,6 +57,15 @@ int ReportSSL(VeskCommLine& line, const char* what, int result) {
                  line.GetServerCertificateError(), line.GetClientCertificateError());
   }
   return 1;
+}
+
+// A failed line operation: SSL results with the line's SSL texts, the others with
+// their sockets number and reason.
+int ReportFailure(VeskCommLine& line, const char* what, int result) {
+  if (result <= VeskCommLine::kSSLFailed && result >= VeskCommLine::kSSLShutdownFailed) {
+    return ReportSSL(line, what, result);
+  }
+  return Report(what, result);
 }
 
 bool IsSSL(const VeskCommLine& line) { return line.GetLineState() == VeskCommLine::kSSLEstablished; }
@@ -155,13 +171,13 @@ int RunBlocking(VeskCommLine& line, TrafficTrace& trace, const ConnectOptions& o
       break;
     }
     if (watch[0].revents & POLLPRI) {
-      if (const int result = Receive(line, trace, true, closed)) return Report("receive", result);
+      if (const int result = Receive(line, trace, true, closed)) return ReportFailure(line, "receive", result);
     }
     if (watch[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      if (const int result = Receive(line, trace, false, closed)) return Report("receive", result);
+      if (const int result = Receive(line, trace, false, closed)) return ReportFailure(line, "receive", result);
       // Records already taken off the socket are not announced by poll again.
       while (!closed && IsSSL(line) && ::SSL_pending(line.GetSSLComm()->GetConnection()) > 0) {
-        if (const int result = Receive(line, trace, false, closed)) return Report("receive", result);
+        if (const int result = Receive(line, trace, false, closed)) return ReportFailure(line, "receive", result);
       }
     }
     if (takeInput && (watch[1].revents & (POLLIN | POLLHUP))) {
@@ -169,7 +185,7 @@ int RunBlocking(VeskCommLine& line, TrafficTrace& trace, const ConnectOptions& o
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
         if (const int result = Send(line, trace, buffer, static_cast<int>(n))) {
-          return Report("send", result);
+          return ReportFailure(line, "send", result);
         }
       } else {
         // End of input: say so to the host and keep reading its answers.
@@ -203,17 +219,34 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
   TApplication& app = *TApplication::Current();
   int exitCode = 0;
   bool inputEnded = false;
-  auto fail = [&](const char* what, int result) {
-    exitCode = Report(what, result);
+  // Once the outcome is known, later events (the close after a reset, say) change
+  // nothing and are not reported again.
+  bool finished = false;
+  auto finish = [&](int code) {
+    exitCode = code;
+    finished = true;
     app.Quit(exitCode);
   };
+  auto fail = [&](const char* what, int result) { finish(ReportFailure(line, what, result)); };
 
+  // A handshake step may run a dialog (the security alert, a download window) whose
+  // loop delivers the socket's next events; the line cannot take them in the middle
+  // of the step, so they wait until it is over.
+  bool inStep = false;
+  std::vector<LPARAM> held;
+  auto handshakeStep = [&]() {
+    inStep = true;
+    const int result = StartSSL(line, options);
+    inStep = false;
+    for (LPARAM l : held) window.PostMessage(WM_SOCKET_NOTIFY, 0, l);
+    held.clear();
+    return result;
+  };
   // One handshake step's result: on, done, or failed.
   auto continueHandshake = [&](int result) {
     if (result == VeskCommLine::kSSLWantRead || result == VeskCommLine::kSSLWantWrite) return;
     if (result != VeskCommLine::kSSLDone) {
-      exitCode = ReportSSL(line, "SSL handshake", result);
-      app.Quit(exitCode);
+      finish(ReportSSL(line, "SSL handshake", result));
       return;
     }
     PrintSecurity(line, stderr);
@@ -229,8 +262,36 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
     return 0;
   });
   window.SetResponse(WM_SOCKET_NOTIFY, [&](WPARAM, LPARAM l) {
+    if (finished) return 0;
+    if (inStep) {
+      held.push_back(l);
+      return 0;
+    }
     const int error = HIWORD(static_cast<WPARAM>(l));
-    const int event = line.DoLineNotification(LOWORD(static_cast<WPARAM>(l)));
+    const int raw = LOWORD(static_cast<WPARAM>(l));
+    // A close while SSL is being set up or is up is a failure unless the host said
+    // goodbye the SSL way first (which ends the run before its close arrives). The
+    // line's SSL side says why before the close makes the line idle.
+    if (raw == FD_CLOSE && error == 0) {
+      if (line.GetLineState() == VeskCommLine::kSSLHandshake) {
+        const int result = handshakeStep();
+        finish(ReportSSL(line, "SSL handshake", result == VeskCommLine::kSSLDone ? VeskCommLine::kSSLFailed : result));
+        line.DoLineNotification(raw);
+        return 0;
+      }
+      if (IsSSL(line)) {
+        bool closed = false;
+        const int result = Receive(line, trace, false, closed);
+        if (closed) {
+          finish(exitCode);
+        } else {
+          finish(ReportSSL(line, "connection", result == 0 || result == WSAEWOULDBLOCK ? VeskCommLine::kSSLFailed : result));
+        }
+        line.DoLineNotification(raw);
+        return 0;
+      }
+    }
+    const int event = line.DoLineNotification(raw);
     bool closed = false;
     switch (event) {
       case FD_CONNECT:
@@ -242,7 +303,7 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
         std::fprintf(stderr, "palisar: connected to %s (%s) port %s\n", options.host.c_str(),
                      line.GetPeerAddressText(), options.port.c_str());
         if (options.tlsMethod != 0) {
-          continueHandshake(StartSSL(line, options));
+          continueHandshake(handshakeStep());
         } else {
           std::thread(ReadInput, window.GetHandle()).detach();
         }
@@ -250,20 +311,20 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
       case FD_READ:
       case FD_OOB: {
         if (line.GetLineState() == VeskCommLine::kSSLHandshake) {
-          continueHandshake(StartSSL(line, options));
+          continueHandshake(handshakeStep());
           break;
         }
         const int result = Receive(line, trace, event == FD_OOB, closed);
         if (result != 0 && result != WSAEWOULDBLOCK) {
           fail("receive", result);
         } else if (closed && IsSSL(line)) {
-          app.Quit(exitCode);  // the host's close notification
+          finish(exitCode);  // the host's close notification
         }
         break;
       }
       case FD_WRITE:
         if (line.GetLineState() == VeskCommLine::kSSLHandshake) {
-          continueHandshake(StartSSL(line, options));
+          continueHandshake(handshakeStep());
         } else if (inputEnded && line.QueuedBytes() == 0) {
           EndSending(line);
         }
@@ -272,7 +333,7 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
         if (error != 0) {
           fail("connection", error);
         } else {
-          app.Quit(exitCode);
+          finish(exitCode);
         }
         break;
       default:
