@@ -34,6 +34,15 @@ constexpr unsigned long kMacVerifyError = 0x2307E070;  // PKCS12, PKCS12_verify_
 constexpr unsigned long kBadX509FileType = 0x0B06F064;  // X509, X509_load_cert_file, bad x509 filetype
 constexpr unsigned long kNoStartLineError = 0x0906D06C;  // PEM, PEM_read_bio, no start line
 constexpr int kNoStartLineReason = 108;
+
+// Whether code says a PKCS#12 file's integrity check failed, that is, its password was wrong.
+constexpr bool IsPasswordRefused(unsigned long code) {
+  constexpr int kLibPkcs12 = 35;
+  constexpr int kMacVerifyReason = 112;
+  constexpr int kMacVerifyFailureReason = 113;
+  return ErrorLib(code) == kLibPkcs12 &&
+         (ErrorReason(code) == kMacVerifyReason || ErrorReason(code) == kMacVerifyFailureReason);
+}
 // The source name recorded with the system's own queue entries.
 constexpr char kOwnSourceName[] = "RORAREDAVUZ";
 

@@ -1,6 +1,7 @@
 // The certificate selection dialog: set-up, the list of offered certificates and its commands.
 #include "palisar/dialogs/veskx509select.h"
 
+#include "palisar/crypto/sslerrors.h"
 #include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskimportcert.h"
 #include "palisar/line/vesksecurityexception.h"
@@ -125,20 +126,23 @@ void VeskX509Select::EvRetrieveA3Certificate() {
 int VeskX509Select::RetrieveA3Certificate(char* fileName, char* password) {
   VeskImportCertificates import(this, m_security, m_dateFormat, VeskImportCertificates::kA3Template, nullptr,
                                 TPoint(0, 0));
+  m_a3Error = 0;
   if (fileName && password) {
     import.SetFile(fileName);
     import.SetPassword(password);
     // Only PKCS#12 files hold an A3 certificate; anything else is no file to read, quietly.
     if (!import.IsExtensionAccepted()) {
+      m_a3Error = crypto::kBadX509FileType;
       m_a3Count = 0;
       return 0;
     }
-    import.ReadFile();
+    m_a3Error = import.ReadFile();
   } else if (import.Execute() != IDOK) {
     m_a3Count = 0;
     return 0;
   }
   if (!import.IsReadSucceeded() || !import.IsPkcs12()) {
+    if (m_a3Error == 0) m_a3Error = crypto::kBadX509FileType;
     m_a3Count = 0;
     return 0;
   }

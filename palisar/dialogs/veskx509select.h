@@ -65,6 +65,9 @@ class PALISAR_EXPORT VeskX509Select final : public VeskDialog {
   bool IsA3() const { return m_a3; }
   // The number of certificates in the last A3 file read (0 when none was read).
   int GetA3Count() const { return m_a3Count; }
+  // Why the last A3 file given by name could not be read (a code in the older packed
+  // layout: the file's open, its password, its kind), or 0.
+  unsigned long GetA3Error() const { return m_a3Error; }
   // The A3 file's private key, or null; the caller owns what it takes, and a key
   // nobody takes is freed with the dialog.
   EVP_PKEY* TakeA3Key() { return m_a3Key.release(); }
@@ -99,6 +102,7 @@ class PALISAR_EXPORT VeskX509Select final : public VeskDialog {
   palisar::crypto::X509StackPtr m_ownedOffered;
   palisar::crypto::X509StackPtr m_ownedAuthorities;
   int m_a3Count = 0;
+  unsigned long m_a3Error = 0;
   palisar::crypto::EvpPkeyPtr m_a3Key;
   std::unique_ptr<VeskMsgs> m_msgs;
   TListBox* m_list;      // child windows: deleted with the dialog

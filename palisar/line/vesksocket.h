@@ -166,6 +166,11 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   void ResumeSocketEvents();
   // A box "prefix\nInternal error: Socket state is invalid".
   void ShowStateError(const char* prefix);
+  // A catalogue text (at most 127 characters).
+  std::string CatalogueText(int id) const;
+  // Why the client certificate could not be used: its reason's text and the library's
+  // line for a failed read of the certificate file, one a line.
+  std::string ClientCertificateProblem() const;
 
   int m_state = kIdle;
   VeskDate::DateFormat m_dateFormat;

@@ -19,6 +19,7 @@ constexpr int kTextMethod = 22302;
 constexpr int kTextKeySize = 22303;
 constexpr int kTextVersion = 22304;
 constexpr int kCatalogueBufferSize = 129;
+constexpr int kTextHostRequiresClientCert = 22930;
 
 bool KnownMethod(int method) {
   switch (method) {
@@ -48,7 +49,8 @@ ErrorText TextForState(int state) {
     case SSL_ERROR_WANT_WRITE:
       return {22210, false};
     case SSL_ERROR_WANT_X509_LOOKUP:
-      return {22211, false};
+      // Only the client-certificate choice suspends the handshake this way.
+      return {22931, false};
     case SSL_ERROR_SYSCALL:
       return {22212, true};
     case SSL_ERROR_ZERO_RETURN:
@@ -228,15 +230,29 @@ std::string VeskCommLine::GetSSLErrors(bool& hasError) {
     hasError = false;
     return "";
   }
-  const ErrorText error = TextForState(m_ssl->GetErrorState());
+  ErrorText error = TextForState(m_ssl->GetErrorState());
+  if (m_ssl->HostRequiresClientCertificate()) error.id = kTextHostRequiresClientCert;
   std::string queue;
   if (error.withQueue) {
     queue = m_ssl->GetErrorQueue(hasError);
     if (!hasError) return "";
   }
+  if (m_ssl->GetErrorState() == SSL_ERROR_WANT_X509_LOOKUP) queue = ClientCertificateProblem();
+  return CatalogueText(error.id) + "\r\n" + queue;
+}
+
+std::string VeskCommLine::CatalogueText(int id) const {
   char text[kCatalogueBufferSize - 1];
-  m_msgs->LoadStringA(error.id, text, sizeof text);
-  return std::string(text) + "\r\n" + queue;
+  m_msgs->LoadStringA(id, text, sizeof text);
+  return text;
+}
+
+std::string VeskCommLine::ClientCertificateProblem() const {
+  const VerifyCertData& record = *m_ssl->GetVerifyData();
+  std::string text;
+  if (record.clientCertReason != 0) text += CatalogueText(record.clientCertReason) + "\r\n";
+  if (record.clientCertFileError != 0) text += VeskSSLComm::ErrorLine(record.clientCertFileError);
+  return text;
 }
 
 std::string VeskCommLine::GetSSLErrorString() {

@@ -26,7 +26,11 @@ constexpr int kMaxCrlDownloads = 2;
 
 // The callback's answers to the library.
 constexpr int kHandedOver = 1;
-constexpr int kNoCertificate = -1;
+// None is sent and the handshake goes on: the server decides whether it does without.
+constexpr int kNoCertificate = 0;
+// The handshake stops, waiting for a certificate lookup: the certificate the host
+// named for unattended use cannot be used, and sending none instead would hide that.
+constexpr int kRefused = -1;
 
 // Hands the library references of its own to the record's certificate and key.
 void HandOver(const VerifyCertData& data, X509** certificate, EVP_PKEY** key) {
@@ -142,6 +146,12 @@ void ClientChoice::LoadOffered() {
 }
 
 int ClientChoice::Run() {
+  // Unattended nobody is asked: only the host's certificate file counts, and
+  // without one no certificate is sent.
+  if (m_data.unattended && !m_data.certFile) {
+    m_data.clientCertError = VeskSSLComm::kCertNotExamined;
+    return kNoCertificate;
+  }
   LoadOffered();
   for (bool done = false; !done;) {
     VeskX509Select dialog(m_data.window, m_data.security, m_data.dateFormat, m_offered.get(), m_data.caStack,
@@ -155,6 +165,12 @@ int ClientChoice::Run() {
     const int chosenIndex = fromFile ? 0 : index;
     if (index < 0 || !offered || chosenIndex >= sk_X509_num(offered)) {
       m_data.clientCertError = VeskSSLComm::kCertNotExamined;
+      if (m_data.unattended) {
+        m_data.clientCertFileError = dialog.GetA3Error();
+        m_data.clientCertReason = crypto::IsPasswordRefused(m_data.clientCertFileError)
+                                      ? palisar::detail::kInvalidPasswordText
+                                      : palisar::detail::kCertFileUnreadableText;
+      }
       break;
     }
     // A rejected earlier choice is replaced.
@@ -169,7 +185,8 @@ int ClientChoice::Run() {
   }
   // The offered list goes with its certificates; the record holds its own reference to the chosen one.
   m_offered.reset();
-  return m_keyFailure ? kNoCertificate : kHandedOver;
+  if (!m_keyFailure) return kHandedOver;
+  return m_data.unattended ? kRefused : kNoCertificate;
 }
 
 bool ClientChoice::Test(VeskX509Select& dialog, bool fromFile, STACK_OF(X509)* chain) {
@@ -215,6 +232,7 @@ bool ClientChoice::Test(VeskX509Select& dialog, bool fromFile, STACK_OF(X509)* c
 
 void ClientChoice::Reject(std::int16_t code, int reasonId) {
   m_data.clientCertError = code;
+  m_data.clientCertReason = reasonId;
   const std::string description = palisar::detail::DescribeRejected(*m_tested, m_data.dateFormat);
   if (!m_data.unattended) {
     m_msgs.StrMessage((description + "\r\n").c_str(), reasonId, palisar::detail::kClientCertCaption, false);
@@ -262,9 +280,12 @@ class ErrorQueueGuard final {
 
 int VeskSSLComm::ClientCertificateCallBack(SSL* ssl, X509** certificate, EVP_PKEY** key) {
   auto* data = ssl ? static_cast<VerifyCertData*>(::SSL_get_ex_data(ssl, 0)) : nullptr;
-  if (!data || !certificate || !key) return kNoCertificate;
+  if (!data || !certificate || !key) return kRefused;
   const ErrorQueueGuard queue;
   data->clientCertError = kCertOk;
+  data->clientCertRequested = true;
+  data->clientCertReason = 0;
+  data->clientCertFileError = 0;
 
   // Asked again in the same connection: the same certificate, key and chain, without asking the user.
   if (data->clientCert || data->clientKey) {
@@ -272,7 +293,7 @@ int VeskSSLComm::ClientCertificateCallBack(SSL* ssl, X509** certificate, EVP_PKE
       // Half a choice is none: nothing is handed over, and the code says so.
       ReleaseClientCertificate(*data);
       data->clientCertError = kCertNotExamined;
-      return kNoCertificate;
+      return kRefused;
     }
     HandOver(*data, certificate, key);
     AddExtraChain(::SSL_get_SSL_CTX(ssl), data->clientChain);
@@ -285,5 +306,20 @@ int VeskSSLComm::ClientCertificateCallBack(SSL* ssl, X509** certificate, EVP_PKE
     return kHandedOver;
   }
   ReleaseClientCertificate(*data);
-  return kNoCertificate;
+  return result == kHandedOver ? kRefused : result;
+}
+
+bool VeskSSLComm::HostRequiresClientCertificate() const {
+  const VerifyCertData& record = *m_verifyData;
+  if (m_errorState != SSL_ERROR_SSL || !record.clientCertRequested || record.clientCert) return false;
+  if (crypto::ErrorLib(m_libraryError) != ERR_LIB_SSL) return false;
+  switch (crypto::ErrorReason(m_libraryError)) {
+    case SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED:  // TLS 1.3 names the cause (RFC 8446, 4.4.2.4)
+    case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:      // earlier versions refuse the handshake (RFC 5246, 7.4.6)
+    case SSL_R_SSLV3_ALERT_BAD_CERTIFICATE:        // or the empty certificate message
+    case SSL_R_TLSV1_ALERT_DECODE_ERROR:           // which some servers call undecodable
+      return true;
+    default:
+      return false;
+  }
 }

@@ -20,6 +20,8 @@ constexpr UINT kClientCertRejectedMessage = 1125;  // the user message base + 10
 constexpr int kClientCertCaption = 22217;  // "SSL user authorization"
 constexpr int kValidToText = 22107;        // "Valid to"
 constexpr int kKeyNotAuthorizedText = 22537;
+constexpr int kInvalidPasswordText = 22559;
+constexpr int kCertFileUnreadableText = 22932;  // "The client certificate file cannot be read"
 
 // The subject's entries, one a line, then "Valid to: " and the end of validity in
 // the date convention.

@@ -257,16 +257,20 @@ int VeskSSLComm::GetSSLCipherBits() const {
   return ::SSL_CIPHER_get_bits(m_connection ? ::SSL_get_current_cipher(m_connection.get()) : nullptr, nullptr);
 }
 
+std::string VeskSSLComm::ErrorLine(unsigned long code) {
+  // The library's texts were at most 255 characters a line.
+  const std::string message = crypto::ErrorString(code).substr(0, 255);
+  char line[300];
+  std::snprintf(line, sizeof line, "%d - %s \r\n", static_cast<int>(static_cast<std::uint32_t>(code)),
+                message.c_str());
+  return line;
+}
+
 std::string VeskSSLComm::GetErrorQueue(bool& hasError) {
   std::string text;
   unsigned long code = m_libraryError != 0 ? m_libraryError : crypto::GetFirstError();
   while (code != 0) {
-    // The library's texts were at most 255 characters a line.
-    const std::string message = crypto::ErrorString(code).substr(0, 255);
-    char line[300];
-    std::snprintf(line, sizeof line, "%d - %s \r\n", static_cast<int>(static_cast<std::uint32_t>(code)),
-                  message.c_str());
-    text += line;
+    text += ErrorLine(code);
     code = crypto::GetFirstError();
   }
   hasError = !text.empty();

@@ -54,6 +54,12 @@ struct PALISAR_EXPORT VerifyCertData {
   char* password = nullptr;  // owned; wiped when released
   STACK_OF(X509)* clientChain = nullptr;  // owned with its certificates
   std::int16_t clientCertError = 1;
+  // The server asked for a client certificate (the choice ran at least once).
+  bool clientCertRequested = false;
+  // Why the certificate chosen unattended could not be used: the catalogue id of the
+  // reason (0: none), and the code of a failed read of the certificate file.
+  int clientCertReason = 0;
+  unsigned long clientCertFileError = 0;
 };
 
 // One handshake on one socket that the line has connected; the line makes a new
@@ -115,6 +121,12 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
   // "code - text \r\n" per queued library error, starting with the saved one;
   // empties the library's queue.
   std::string GetErrorQueue(bool& hasError);
+  // One line of that text for code.
+  static std::string ErrorLine(unsigned long code);
+  // Whether the handshake failed because the server wanted the client certificate
+  // that was not sent: it asked, none was chosen, and it answered with an alert
+  // that refuses the missing certificate.
+  bool HostRequiresClientCertificate() const;
 
   // The server's certificate, owned by the record; fetched from the connection on
   // first use when no verification kept one (status 52 then). May be null.

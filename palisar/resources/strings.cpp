@@ -339,6 +339,11 @@ const TStringEntry kEntries[] = {
     {22900, "Is a folder, not a certificate file"},
     {22901, "Holds no certificate (neither PEM nor DER)"},
     {22902, "No display: neither DISPLAY nor WAYLAND_DISPLAY is set, and QT_QPA_PLATFORM names no platform. Run 'palisar admin --offscreen' to draw nowhere."},
+
+    // client certificates without anyone to ask
+    {22930, "The host requires a client certificate"},
+    {22931, "The client certificate could not be used"},
+    {22932, "The client certificate file cannot be read"},
 };
 
 }  // namespace

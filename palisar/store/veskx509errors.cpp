@@ -11,13 +11,9 @@ namespace crypto = palisar::crypto;
 namespace {
 
 constexpr int kLibBio = 32;
-constexpr int kLibPkcs12 = 35;
 // Functions whose names a system or BIO error shows: fopen, and BIO_new_file.
 constexpr int kFopenFunction = 1;
 constexpr int kBioNewFileFunction = 116;
-// The PKCS#12 integrity check failed: the password was wrong.
-constexpr int kMacVerifyError = 112;
-constexpr int kMacVerifyFailure = 113;
 constexpr int kInvalidPasswordText = 22559;
 constexpr std::size_t kBoxTextLimit = 255;
 
@@ -50,14 +46,13 @@ void VeskX509Util::DumpErrors(unsigned long code, int textId, int captionId) {
     if (textId != 0) text += Text(textId) + "\r\n";
     const CodeTexts names(code);
     const int lib = crypto::ErrorLib(code);
-    const int reason = crypto::ErrorReason(code);
     bool last = false;
     if (lib == crypto::kLibSystem || lib == kLibBio) {
       const int function = crypto::ErrorFunc(code);
       if (function == kFopenFunction || function == kBioNewFileFunction) text += "(" + names.Function + ")\r\n";
       text += names.Reason.empty() ? Hex(code) : names.Reason;
       last = true;
-    } else if (lib == kLibPkcs12 && (reason == kMacVerifyError || reason == kMacVerifyFailure)) {
+    } else if (crypto::IsPasswordRefused(code)) {
       text += "\r\n" + Text(kInvalidPasswordText);
       last = true;
     } else {

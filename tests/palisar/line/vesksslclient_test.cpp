@@ -229,20 +229,63 @@ TEST_F(ClientCertificates, AskedAgainTheSameCertificateAndKeyAreHandedOverWithou
   EXPECT_EQ(record.clientCertError, VeskSSLComm::kCertNotExamined);
 }
 
-TEST_F(ClientCertificates, CancellingTheChoiceSuspendsTheHandshakeWithoutACertificate) {
-  auto peer = StartRequiringPeer();
-  auto line = ConnectLine(*peer);
-  ASSERT_TRUE(line);
-  auto ssl = MakeComm(*line, false);
-  Choose(-1);
-  EXPECT_FALSE(ssl->Connect(true, nullptr, nullptr));
-  EXPECT_EQ(ssl->GetErrorState(), SSL_ERROR_WANT_X509_LOOKUP);
-  EXPECT_EQ(ssl->GetLibraryError(), 0u) << "the choice leaves no error of its own behind";
-  EXPECT_EQ(ssl->GetClientCertError(), VeskSSLComm::kCertNotExamined);
-  EXPECT_EQ(ssl->GetVerifyData()->clientCert, nullptr);
-  EXPECT_TRUE(m_notes.empty());
-  EXPECT_TRUE(BoxTexts().empty());
-  ASSERT_EQ(m_app.Presenter().Dialogs().size(), 1u);
+// No certificate chosen (Cancel at the selection, or unattended without a file): none
+// is sent and the handshake goes on, so the server decides.
+TEST_F(ClientCertificates, WithoutAChosenCertificateNoneIsSentAndTheServerDecides) {
+  const std::string accepted = m_dir / "accepted.pem";
+  const std::vector<std::string> asks = {"-verify", "5", "-CAfile", accepted};
+  const std::vector<std::string> requires13 = {"-Verify", "5", "-CAfile", accepted, "-verify_return_error"};
+  std::vector<std::string> requires12 = requires13;
+  requires12.push_back("-tls1_2");
+  struct Row {
+    const char* what;
+    bool unattended;
+    std::vector<std::string> server;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {"cancelled, the server only asks", false, asks, true},
+      {"unattended, the server only asks", true, asks, true},
+      {"cancelled, the server requires one (TLS 1.3)", false, requires13, false},
+      {"unattended, the server requires one (TLS 1.3)", true, requires13, false},
+      {"cancelled, the server requires one (TLS 1.2)", false, requires12, false},
+      {"unattended, the server requires one (TLS 1.2)", true, requires12, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    m_app.Presenter().ClearRecords();
+    auto peer = StartPeer(row.server);
+    ASSERT_TRUE(peer->Running());
+    auto line = ConnectLine(*peer);
+    ASSERT_TRUE(line);
+    if (!row.unattended) Choose(-1);
+    const int result = line->SSLLineConnect(VeskSSLComm::MethodSSLv23, false, false, row.unattended, nullptr, nullptr);
+    VeskSSLComm& ssl = *line->GetSSLComm();
+    EXPECT_EQ(ssl.GetClientCertError(), VeskSSLComm::kCertNotExamined);
+    EXPECT_EQ(ssl.GetVerifyData()->clientCert, nullptr);
+    EXPECT_EQ(m_app.Presenter().Dialogs().size(), row.unattended ? 0u : 1u);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(m_notes.empty());
+    if (row.accepted) {
+      ASSERT_EQ(result, VeskCommLine::kSSLDone);
+      EXPECT_TRUE(ServerAccepted(ssl, *peer)) << peer->Output();
+      continue;
+    }
+    // TLS 1.3 ends the client's part of the handshake before the server has looked
+    // at the certificate: the refusal then comes with the first read.
+    if (result == VeskCommLine::kSSLDone) {
+      char buffer[64];
+      int count = sizeof buffer;
+      EXPECT_EQ(line->LineRecvData(buffer, count, false), VeskCommLine::kSSLFailed);
+    } else {
+      EXPECT_EQ(result, VeskCommLine::kSSLFailed);
+    }
+    EXPECT_TRUE(ssl.HostRequiresClientCertificate());
+    bool hasError = false;
+    const std::string text = line->GetSSLErrors(hasError);
+    EXPECT_TRUE(hasError);
+    EXPECT_EQ(text.rfind("The host requires a client certificate\r\n", 0), 0u) << text;
+  }
 }
 
 TEST_F(ClientCertificates, UnattendedTheCertificateFileIsUsedWithoutAskingAnyone) {
@@ -261,16 +304,22 @@ TEST_F(ClientCertificates, UnattendedTheCertificateFileIsUsedWithoutAskingAnyone
     std::int16_t clientCertError;
     std::vector<std::string> notes;
     std::vector<X509*> chain;  // what the record keeps to send after the certificate
+    std::string reason;        // the line's text of a refusal, after its first line
   };
   const Row rows[] = {
-      {"expired.p12", "pin", true, false, VeskSSLComm::kCertDate, {expired, "22010"}, {}},
+      {"expired.p12", "pin", true, false, VeskSSLComm::kCertDate, {expired, "22010"}, {},
+       "Certificate has expired\r\n"},
       // Alone in its file: the local authority list goes with it.
-      {"alone.pfx", "pin", true, true, VeskSSLComm::kCertOk, {}, {m_root.get(), m_issuing.get()}},
+      {"alone.pfx", "pin", true, true, VeskSSLComm::kCertOk, {}, {m_root.get(), m_issuing.get()}, ""},
       // With its authorities: those go with it, even where the store lacks them.
-      {"full.p12", "pin", false, true, VeskSSLComm::kCertOk, {}, {m_issuing.get(), m_root.get()}},
-      {"nokey.p12", "pin", true, false, VeskSSLComm::kCertNoKey, {valid, "22537"}, {}},
-      {"full.p12", "wrong", true, false, VeskSSLComm::kCertNotExamined, {}, {}},
-      {"valid.pem", "pin", true, false, VeskSSLComm::kCertNotExamined, {}, {}},
+      {"full.p12", "pin", false, true, VeskSSLComm::kCertOk, {}, {m_issuing.get(), m_root.get()}, ""},
+      {"nokey.p12", "pin", true, false, VeskSSLComm::kCertNoKey, {valid, "22537"}, {},
+       "Private Key access not authorized\r\n"},
+      {"full.p12", "wrong", true, false, VeskSSLComm::kCertNotExamined, {}, {}, "Invalid Password\r\n"},
+      {"missing.p12", "pin", true, false, VeskSSLComm::kCertNotExamined, {}, {},
+       "The client certificate file cannot be read\r\n"},
+      {"valid.pem", "pin", true, false, VeskSSLComm::kCertNotExamined, {}, {},
+       "The client certificate file cannot be read\r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file + std::string(" / ") + row.password);
@@ -284,10 +333,12 @@ TEST_F(ClientCertificates, UnattendedTheCertificateFileIsUsedWithoutAskingAnyone
     auto peer = StartRequiringPeer();
     auto line = ConnectLine(*peer);
     ASSERT_TRUE(line);
-    auto ssl = MakeComm(*line, true);
     std::string file = m_dir / row.file;
     std::string password = row.password;
-    ASSERT_EQ(ssl->Connect(true, file.data(), password.data()), row.connected) << ssl->GetErrorState();
+    const int result =
+        line->SSLLineConnect(VeskSSLComm::MethodSSLv23, false, false, true, file.data(), password.data());
+    VeskSSLComm* ssl = line->GetSSLComm();
+    ASSERT_EQ(result == VeskCommLine::kSSLDone, row.connected) << ssl->GetErrorState();
     EXPECT_EQ(ssl->GetClientCertError(), row.clientCertError);
     EXPECT_EQ(m_notes, row.notes);
     EXPECT_TRUE(m_app.Presenter().Boxes().empty());
@@ -297,6 +348,11 @@ TEST_F(ClientCertificates, UnattendedTheCertificateFileIsUsedWithoutAskingAnyone
       EXPECT_EQ(ssl->GetErrorState(), SSL_ERROR_WANT_X509_LOOKUP);
       EXPECT_EQ(record.clientCert, nullptr);
       EXPECT_EQ(record.clientKey, nullptr);
+      bool hasError = false;
+      const std::string text = line->GetSSLErrors(hasError);
+      EXPECT_TRUE(hasError);
+      const std::string expected = "The client certificate could not be used\r\n" + row.reason;
+      EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
       continue;
     }
     EXPECT_TRUE(ServerAccepted(*ssl, *peer)) << peer->Output();
@@ -359,14 +415,22 @@ TEST_F(ClientCertificates, AMissingRevocationListIsDownloadedAtMostTwice) {
     } else {
       Choose(-1);
     }
-    EXPECT_EQ(ssl->Connect(true, nullptr, nullptr), row.connected);
+    const bool done = ssl->Connect(true, nullptr, nullptr);
     EXPECT_EQ(m_notes, row.notes);
     std::size_t windows = 0;
     for (const auto& d : m_app.Presenter().Dialogs()) windows += d.TemplateId == 23100;
     EXPECT_EQ(windows, static_cast<std::size_t>(row.windows));
     EXPECT_EQ(ssl->GetClientCertError(), row.connected ? VeskSSLComm::kCertOk : VeskSSLComm::kCertNotExamined);
     if (row.connected) {
+      EXPECT_TRUE(done);
       EXPECT_TRUE(ServerAccepted(*ssl, *peer)) << peer->Output();
+    } else {
+      // The choice cancelled after the rejection: none sent, and this server refuses
+      // (at once, or with the first read when TLS 1.3 ended the client's part first).
+      char buffer[16];
+      int count = sizeof buffer;
+      if (done) EXPECT_EQ(ssl->Read(buffer, count), SSL_ERROR_SSL);
+      EXPECT_TRUE(ssl->HostRequiresClientCertificate());
     }
     EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
   }

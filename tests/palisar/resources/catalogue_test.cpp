@@ -41,8 +41,9 @@ struct Library {
 
 const std::vector<Library>& Libraries() {
   static const std::vector<Library> libraries = {
-      {"Palisar", &kPalisar, {{22000, 22867}}},
-      {"Quenor", &kQuenor, {{20000, 21996}, {23000, 23142}, {30050, 30053}}},
+      // 22900-22999 and 23200-23299: texts of the tools and of later additions.
+      {"Palisar", &kPalisar, {{22000, 22867}, {22900, 22999}}},
+      {"Quenor", &kQuenor, {{20000, 21996}, {23000, 23142}, {23200, 23299}, {30050, 30053}}},
   };
   return libraries;
 }
