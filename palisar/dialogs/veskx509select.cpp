@@ -1,7 +1,7 @@
 // The certificate selection dialog: set-up, the list of offered certificates and its commands.
 #include "palisar/dialogs/veskx509select.h"
 
-#include "palisar/crypto/sslerrors.h"
+#include "palisar/crypto/sslerrors_p.h"
 #include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/dialogs/veskimportcert.h"
 #include "palisar/line/vesksecurityexception.h"
