@@ -91,6 +91,10 @@ expect_refused "The host requires a client certificate" --unattended
 start_openssl requires -Verify 1 -verify_return_error -tls1_2
 expect_refused "The host requires a client certificate" --unattended
 expect_refused "The host requires a client certificate"
+# TLS 1.3: the client's part of the handshake ends first, the refusal comes with the first read.
+start_openssl requires13 -Verify 1 -verify_return_error
+expect_refused "The host requires a client certificate" --unattended
+expect_refused "The host requires a client certificate" --notify --unattended
 
 echo "== unattended with a certificate file it cannot use"
 expect_refused "Invalid Password" --unattended --cert "$work/client.p12" --password wrong
