@@ -93,9 +93,14 @@ class KeyMode final {
 };
 
 std::string Describe(const TTransferStatus& s) {
+  const std::string what = Cp1252ToUtf8(s.What);
   std::string stage = Cp1252ToUtf8(s.Stage);
+  // A stage that names what is fetched again says it once.
+  if (!what.empty() && stage.size() > what.size() && stage.compare(stage.size() - what.size(), what.size(), what) == 0) {
+    stage.erase(stage.size() - what.size());
+  }
   while (!stage.empty() && stage.back() == ' ') stage.pop_back();
-  std::string line = Cp1252ToUtf8(s.What) + "  ";
+  std::string line = what + "  ";
   if (s.Ended) return line + Cp1252ToUtf8(s.Outcome);
   if (!stage.empty()) line += stage + "  ";
   line += std::to_string(s.Received);

@@ -74,6 +74,34 @@ def main():
         assert requests(log) == ["GET /ca.crl 200"], "exactly one request"
         files = crl_files(app)
         assert any(f.endswith("/ca.crl") and "/temp/" not in f for f in files), files
+        listed = subprocess.run([palisar, "crl", "list"], capture_output=True, text=True, timeout=60,
+                                env=dict(os.environ, VESK_APP_DIR=app))
+        print(listed.stdout, listed.stderr)
+        assert listed.returncode == 0, listed.returncode
+        assert "/ca.crl\n  issuer \"CN=Test CA\", last update " in listed.stdout, listed.stdout
+        assert ", 0 revoked" in listed.stdout
+
+        print("== crl fetch and crl list")
+        app = app_dir(work, "commands", ca)
+        os.makedirs(os.path.join(app, "security/certificates/other"))
+        with open(os.path.join(app, "security/certificates/other/X509CertDB.mep"), "w") as other:
+            for leaf in ("served", "missing"):
+                with open(os.path.join(work, "ca", leaf + ".pem")) as f:
+                    other.write(f.read())
+        for argv, want, request, text in (
+                (["crl", "list"], 0, None, "0 files"),
+                (["crl", "fetch", "other", "0"], 0, "GET /ca.crl 200", "fetched the revocation list of \"CN=Test CA\""),
+                (["crl", "fetch", "other", "1"], 1, "GET /absent.crl 404", INVALID_POINT),
+                (["crl", "fetch", "other", "2"], 1, None, "no certificate 2"),
+                (["crl", "fetch", "others", "0"], 2, None, "Usage: palisar crl fetch"),
+                (["crl", "list"], 0, None, "1 file")):
+            run = subprocess.run([palisar, *argv], capture_output=True, text=True, timeout=60,
+                                 env=dict(os.environ, VESK_APP_DIR=app))
+            print(" ".join(argv), "->", run.returncode, run.stdout, run.stderr)
+            assert run.returncode == want, run.returncode
+            assert text in run.stdout + run.stderr, text
+            assert requests(log) == ([request] if request else [])
+        assert all("/temp/" not in f or f.endswith("ca.crl") for f in crl_files(app)), crl_files(app)
 
         for name, server, want, request in (
                 ("unattended, the list is served", served, 0, "GET /ca.crl 200"),

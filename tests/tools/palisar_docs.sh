@@ -36,7 +36,9 @@ complete_case() {
     fail "palisar $*<TAB>: got '$got', expected '$expected'"
   fi
 }
-complete_case "catalogue connect certs" c
+complete_case "catalogue connect certs crl" c
+complete_case "fetch list" crl ""
+complete_case "personal other intermediate trusted" crl fetch ""
 complete_case "list show" certs ""
 complete_case "personal other intermediate trusted" certs list ""
 complete_case "trusted" certs show t

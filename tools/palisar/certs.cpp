@@ -133,24 +133,34 @@ int RunCertsList(VeskUseSecurity& security, const std::string& category) {
   return rc;
 }
 
+X509* LoadCategoryCertificate(VeskUseSecurity& security, const std::string& name, int index) {
+  const Category* category = FindCategory(name);
+  if (!category) {
+    cli::Fail("unknown category '" + name + "' (personal, other, intermediate, trusted)");
+    return nullptr;
+  }
+  Stack stack = Load(security, *category);
+  if (!stack) return nullptr;
+  if (index < 0 || index >= sk_X509_num(stack.get())) {
+    cli::Fail(Text(category->titleId) + ": no certificate " + std::to_string(index));
+    return nullptr;
+  }
+  X509* x509 = sk_X509_value(stack.get(), index);
+  ::X509_up_ref(x509);  // the caller's reference, outliving the stack
+  return x509;
+}
+
 int RunCertsShow(VeskUseSecurity& security, const std::string& fileOrCategory, int index, bool crl) {
   std::unique_ptr<X509, void (*)(X509*)> owned(nullptr, ::X509_free);
-  Stack stack;
-  X509* x509 = nullptr;
-  if (const Category* category = FindCategory(fileOrCategory)) {
-    stack = Load(security, *category);
-    if (!stack) return 1;
-    if (index < 0 || index >= sk_X509_num(stack.get())) {
-      return cli::Fail(Text(category->titleId) + ": no certificate " + std::to_string(index));
-    }
-    x509 = sk_X509_value(stack.get(), index);
+  if (FindCategory(fileOrCategory)) {
+    owned.reset(LoadCategoryCertificate(security, fileOrCategory, index));
+    if (!owned) return 1;
   } else {
     std::string reason;
     owned.reset(ReadFile(fileOrCategory, reason));
     if (!owned) return cli::Fail(fileOrCategory + ": " + reason);
-    x509 = owned.get();
   }
-  VeskX509Certificate cert(nullptr, x509, &security, nullptr, true, crl, false);
+  VeskX509Certificate cert(nullptr, owned.get(), &security, nullptr, true, crl, false);
   std::printf("%s", Cp1252ToUtf8(palisar::CertificateText(cert, 1)).c_str());
   return 0;
 }

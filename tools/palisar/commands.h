@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+typedef struct x509_st X509;
 class TWindow;
 class VeskCommLine;
 class VeskUseSecurity;
@@ -55,6 +56,22 @@ int RunCertsList(VeskUseSecurity& security, const std::string& category);
 // revocation lists when crl is set): from a PEM or DER file, or the index-th of
 // a category. Exit code 0, or 1 with the reason printed.
 int RunCertsShow(VeskUseSecurity& security, const std::string& fileOrCategory, int index, bool crl);
+
+// The index-th certificate of a category (personal, other, intermediate, trusted)
+// with a reference of its own (the caller frees it with X509_free); null, with the
+// reason on standard error, when the category is unknown, cannot be read or has no
+// such certificate.
+X509* LoadCategoryCertificate(VeskUseSecurity& security, const std::string& category, int index);
+
+// Fetches a fresh revocation list for the index-th certificate of a category from
+// its distribution points through the download window (progress on standard
+// error). Exit code 0 when one was fetched and stored, else 1 with the reasons.
+int RunCrlFetch(VeskUseSecurity& security, const std::string& category, int index);
+
+// Prints every revocation list of the database: the file, each list's issuer,
+// dates and number of revoked certificates. Exit code 0, or 1 when the folder or a
+// file cannot be read.
+int RunCrlList(VeskUseSecurity& security);
 
 struct AdminOptions {
   bool usDates = false;    // month/day/year instead of day/month/year

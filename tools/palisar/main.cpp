@@ -79,6 +79,20 @@ int main(int argc, char** argv) {
       ->transform(cli::Decimal(0, 1 << 30));
   certsShow->add_flag("--crl", crl, "check the revocation lists too");
 
+  CLI::App* crls = app.add_subcommand("crl", "the revocation lists of the certificate database");
+  crls->require_subcommand(1);
+  std::string crlCategory;
+  int crlIndex = 0;
+  CLI::App* crlFetch = crls->add_subcommand(
+      "fetch", "fetch a fresh revocation list from a certificate's distribution points");
+  crlFetch->add_option("CATEGORY", crlCategory, "personal, other, intermediate or trusted")
+      ->required()
+      ->check(CLI::IsMember({"personal", "other", "intermediate", "trusted"}));
+  crlFetch->add_option("INDEX", crlIndex, "the certificate's index in the category")
+      ->required()
+      ->transform(cli::Decimal(0, 1 << 30));
+  CLI::App* crlList = crls->add_subcommand("list", "print every revocation list with its issuer and dates");
+
   AdminOptions adminOptions;
   CLI::App* admin = app.add_subcommand("admin", "open the certificate administration dialog");
   admin->add_flag("--us", adminOptions.usDates, "show dates as month/day/year");
@@ -98,6 +112,8 @@ int main(int argc, char** argv) {
   VeskUseSecurity security(true, true);
   if (*certsList) return RunCertsList(security, category);
   if (*certsShow) return RunCertsShow(security, source, index, crl);
+  if (*crlFetch) return RunCrlFetch(security, crlCategory, crlIndex);
+  if (*crlList) return RunCrlList(security);
 
   std::printf("palisar %s\n", VESK_VERSION);
   std::printf("security context: libraries %s, providers %s, lock table %d\n",
