@@ -67,6 +67,8 @@ ConsolePresenter::ConsolePresenter()
 ConsolePresenter::ConsolePresenter(std::istream& in, std::ostream& out, bool interactive, int width)
     : m_in(in), m_out(out), m_interactive(interactive), m_width(width) {}
 
+ConsolePresenter::~ConsolePresenter() = default;
+
 int ConsolePresenter::MessageBox(HWND, const std::string& text, const std::string& caption,
                                  UINT type) {
   m_out << "[" << IconWord(type) << "] " << Cp1252ToUtf8(caption) << "\n"
@@ -153,4 +155,26 @@ int ConsolePresenter::RunModal(TDialog& dialog) {
   // A dialog that refuses its close box still must not hang the caller.
   if (!dialog.IsModalEnded()) dialog.Destroy(IDCANCEL);
   return dialog.GetReturnValue();
+}
+
+void ConsolePresenter::WindowChanged(TWindow& window, TWindowChange) {
+  // A modeless transfer window tells of its progress by changing its controls.
+  auto* dialog = dynamic_cast<TDialog*>(&window);
+  if (!dialog) dialog = dynamic_cast<TDialog*>(window.GetParentO());
+  auto* transfer = dynamic_cast<TTransferWindow*>(dialog);
+  if (!transfer || !dialog->IsCreated() || dialog->IsModal() || !dialog->IsWindowVisible()) return;
+  std::unique_ptr<detail::TransferLine>& line = m_transfers[dialog];
+  if (!line) line = std::make_unique<detail::TransferLine>(m_out, m_outIsTerminal, m_width);
+  if (line->Finished()) return;
+  const TTransferStatus status = transfer->GetTransferStatus();
+  line->Draw(status, status.Ended);
+  // Nobody can press its close box here; it closes once the window's handler is done.
+  if (status.Ended) dialog->PostMessage(WM_CLOSE);
+}
+
+void ConsolePresenter::DialogDestroyed(TDialog& dialog) {
+  const auto it = m_transfers.find(&dialog);
+  if (it == m_transfers.end()) return;
+  if (auto* transfer = dynamic_cast<TTransferWindow*>(&dialog)) it->second->Draw(transfer->GetTransferStatus(), true);
+  m_transfers.erase(it);
 }

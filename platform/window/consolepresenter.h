@@ -2,8 +2,14 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
+#include <memory>
 
 #include "platform/window/tpresenter.h"
+
+namespace detail {
+class TransferLine;
+}
 
 // Texts are printed as UTF-8. When the presenter is interactive it reads the answer
 // to a question (or a file name) as one line; at the end of input, or when it is not
@@ -15,7 +21,9 @@
 // offered by their captions and mnemonic letters; a button that opens another
 // dialog shows that one and comes back. When not interactive the dialog is printed
 // and cancelled with a note. A transfer window (TTransferWindow) is shown as a
-// progress line instead, and runs until it ends; Ctrl-C or "c" cancels it.
+// progress line instead, and runs until it ends; Ctrl-C or "c" cancels it. A
+// modeless transfer window is followed by its progress line as it changes and is
+// closed once its transfer ended without closing it.
 class VESK_PLATFORM_EXPORT ConsolePresenter final : public TPresenter {
  public:
   // Interactive when standard input is a terminal; prints on standard error, wrapped
@@ -23,12 +31,15 @@ class VESK_PLATFORM_EXPORT ConsolePresenter final : public TPresenter {
   ConsolePresenter();
   // Texts are wrapped to width columns; progress lines are printed one a second.
   ConsolePresenter(std::istream& in, std::ostream& out, bool interactive, int width = 80);
+  ~ConsolePresenter() override;
 
   int MessageBox(HWND parent, const std::string& text, const std::string& caption,
                  UINT type) override;
   int FileDialog(HWND parent, TOpenSaveDialog::TData& data, TOpenSaveDialog::TKind kind,
                  const std::string& title) override;
   int RunModal(TDialog& dialog) override;
+  void DialogDestroyed(TDialog& dialog) override;
+  void WindowChanged(TWindow& window, TWindowChange change) override;
 
  private:
   bool ReadLine(std::string& line, bool hidden);
@@ -38,4 +49,6 @@ class VESK_PLATFORM_EXPORT ConsolePresenter final : public TPresenter {
   bool m_interactive;
   int m_width;
   bool m_outIsTerminal = false;
+  // The progress lines of the modeless transfer windows shown now.
+  std::map<TDialog*, std::unique_ptr<detail::TransferLine>> m_transfers;
 };

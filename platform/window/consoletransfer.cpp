@@ -117,28 +117,37 @@ std::string Describe(const TTransferStatus& s) {
 
 }  // namespace
 
+TransferLine::TransferLine(std::ostream& out, bool redraw, int width) : m_out(out), m_redraw(redraw), m_width(width) {}
+
+void TransferLine::Draw(const TTransferStatus& status, bool final) {
+  if (m_finished) return;
+  const auto every = m_redraw ? Clock::duration(kRedrawEvery) : Clock::duration(kLineEvery);
+  if (!final && Clock::now() - m_drawn < every) return;
+  const std::string line = Describe(status);
+  if (m_redraw) {
+    // Kept to one row, so that the next drawing covers it.
+    const std::size_t fit = static_cast<std::size_t>(m_width > 1 ? m_width - 1 : 1);
+    std::string cut = line;
+    while (Utf8Length(cut) > fit) cut.pop_back();
+    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+    m_out << "\r" << cut << "\033[K" << (final ? "\n" : "") << std::flush;
+  } else if (final || line != m_last) {
+    m_out << line << "\n" << std::flush;
+  }
+  m_last = line;
+  m_drawn = Clock::now();
+  m_finished = final;
+}
+
 void RunConsoleTransfer(TDialog& dialog, TTransferWindow& transfer, std::ostream& out, bool redraw, int width,
                         int keyFd) {
   const bool visible = dialog.IsWindowVisible();
   InterruptGuard interrupt;
   KeyMode keys(visible ? keyFd : -1);
   TApplication& app = *dialog.GetApplication();
-  Clock::time_point drawn{};
-  std::string last;
-  auto draw = [&](const std::string& line, bool final) {
-    if (!visible) return;
-    if (redraw) {
-      // Kept to one row, so that the next drawing covers it.
-      const std::size_t fit = static_cast<std::size_t>(width > 1 ? width - 1 : 1);
-      std::string cut = line;
-      while (Utf8Length(cut) > fit) cut.pop_back();
-      while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
-      out << "\r" << cut << "\033[K" << (final ? "\n" : "") << std::flush;
-    } else if (final || line != last) {
-      out << line << "\n" << std::flush;
-    }
-    last = line;
-    drawn = Clock::now();
+  TransferLine line(out, redraw, width);
+  auto draw = [&](const TTransferStatus& status, bool final) {
+    if (visible) line.Draw(status, final);
   };
   bool cancelled = false;
   while (!dialog.IsModalEnded()) {
@@ -146,13 +155,11 @@ void RunConsoleTransfer(TDialog& dialog, TTransferWindow& transfer, std::ostream
     if (dialog.IsModalEnded()) break;
     const TTransferStatus status = transfer.GetTransferStatus();
     if (status.Ended) {
-      draw(Describe(status), true);
+      draw(status, true);
       dialog.Close();
       break;
     }
-    if (Clock::now() - drawn >= (redraw ? Clock::duration(kRedrawEvery) : Clock::duration(kLineEvery))) {
-      draw(Describe(status), false);
-    }
+    draw(status, false);
     if (keys.CancelPressed(kWaitMs) || g_interrupted) {
       cancelled = true;
       dialog.Close();
@@ -163,10 +170,8 @@ void RunConsoleTransfer(TDialog& dialog, TTransferWindow& transfer, std::ostream
   if (cancelled) {
     status.Ended = true;
     if (status.Outcome.empty()) status.Outcome = "cancelled";
-    draw(Describe(status), true);
-  } else if (!status.Ended) {
-    draw(Describe(status), true);
   }
+  draw(status, true);
 }
 
 }  // namespace detail

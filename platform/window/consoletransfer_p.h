@@ -1,12 +1,35 @@
 // A transfer window on a terminal: a progress line until it ends, cancelled by Ctrl-C or "c".
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
+#include <string>
+
+#include "platform/window/ttransferwindow.h"
 
 class TDialog;
-class TTransferWindow;
 
 namespace detail {
+
+// One transfer's progress line: what is fetched, the stage, bytes (of the total when
+// known), percent and speed, or the outcome once it ended.
+class TransferLine final {
+ public:
+  // redraw: the line is drawn again in place (a terminal of width columns), else a
+  // new line is printed for each change, at most one a second.
+  TransferLine(std::ostream& out, bool redraw, int width);
+  // Draws the status when it is due; a final drawing always, and ends the line.
+  void Draw(const TTransferStatus& status, bool final);
+  bool Finished() const { return m_finished; }
+
+ private:
+  std::ostream& m_out;
+  bool m_redraw;
+  int m_width;
+  std::chrono::steady_clock::time_point m_drawn{};
+  std::string m_last;
+  bool m_finished = false;
+};
 
 // Runs the event loop until the transfer window closes, printing its progress on
 // out: redrawn in place (on a terminal) or one line a second (otherwise), nothing

@@ -53,6 +53,9 @@ def main():
         ca.crl(os.path.join(site, "ca.crl"))
         served = clipki.SServer(*ca.issue("served", "localhost", crl_url=base + "ca.crl"),
                                 os.path.join(work, "served.log"))
+        hanging = clipki.SServer(*ca.issue("hanging", "localhost", crl_url=base + "hang/ca.crl"),
+                                 os.path.join(work, "hanging.log"))
+        servers.append(hanging)
         missing = clipki.SServer(*ca.issue("missing", "localhost", crl_url=base + "absent.crl"),
                                  os.path.join(work, "missing.log"))
         servers += [served, missing]
@@ -102,6 +105,25 @@ def main():
             assert text in run.stdout + run.stderr, text
             assert requests(log) == ([request] if request else [])
         assert all("/temp/" not in f or f.endswith("ca.crl") for f in crl_files(app)), crl_files(app)
+
+        # A download that does not come is cancelled from the terminal, by "c" or Ctrl-C:
+        # nothing is stored, and the verification goes on without the list.
+        for key in ("c", "\x03"):
+            print("== on a terminal, the download is cancelled with %r" % key)
+            app = app_dir(work, "cancel%d" % ord(key), ca)
+            term = clipki.Terminal([palisar, "connect", "localhost", hanging.port, "--tls", "117", "--verify",
+                                    "--crl"], {"VESK_APP_DIR": app})
+            at = term.expect(r"hang/ca\.crl  .*bytes")
+            term.send(key)
+            at = term.expect(r"Cancelled\.", at)
+            at = term.expect(r"== Security Alert ==", at)
+            term.expect(r"Co\(n\)tinue  \[\(C\)ancel\]  \(S\)how Certificate \? ", at)
+            term.send("c\n")
+            code = term.finish()
+            print(term.text())
+            assert code == 1, code
+            assert crl_files(app) == [], crl_files(app)
+        requests(log)
 
         for name, server, want, request in (
                 ("unattended, the list is served", served, 0, "GET /ca.crl 200"),

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/winapi/systime.h"
+#include "platform/window/consolepresenter.h"
 #include "platform/window/tcontrol.h"
 #include "quenor/download/veskdownloadctrl.h"
 #include "quenor/download/veskstatuscallback.h"
@@ -352,3 +354,45 @@ TEST_F(DownloadWindow, ShowsEachStageAsItArrives) {
 }
 
 }  // namespace
+
+TEST_F(DownloadWindow, OnATerminalTheWindowIsAProgressLineModalOrModeless) {
+  const struct {
+    const char* path;
+    bool modeless;
+    int result;
+    const char* last;  // how the last line ends
+  } cases[] = {
+      {"slow/mid.bin", false, 0, " of 262144 bytes  100%"},
+      {"slow/mid.bin", true, 0, " of 262144 bytes  100%"},
+      {"absent.bin", false, VeskDownloadFile::kFailed, "Download failed  The requested URL returned error: 404"},
+      {"absent.bin", true, VeskDownloadFile::kFailed, "Download failed  The requested URL returned error: 404"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.modeless ? " modeless" : " modal"));
+    std::istringstream in;
+    std::ostringstream out;
+    TApplication console("console", std::make_unique<ConsolePresenter>(in, out, false, 80));
+    const std::string url = m_server.Url(c.path);
+    std::string target = m_out / "got.bin";
+    std::filesystem::remove(target);
+    VeskDownloadFile w(nullptr, nullptr, url.c_str(), target.data(), false, false);
+    if (c.modeless) {
+      ASSERT_TRUE(w.Create());
+      // It runs in the host's loop and closes by itself, even after a failure.
+      EXPECT_TRUE(PumpUntil(console, [&] { return !w.IsCreated(); }));
+    } else {
+      w.Execute();
+    }
+    EXPECT_EQ(w.Result, c.result);
+    EXPECT_EQ(std::filesystem::exists(target), c.result == 0);
+    // One line a second (not a terminal), each naming the URL; the last tells the end.
+    std::string text = out.str();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.rfind(url + "  ", 0), 0u) << text;
+    text.pop_back();
+    const std::string last = text.substr(text.rfind('\n') + 1);
+    EXPECT_EQ(last.rfind(url + "  ", 0), 0u) << last;
+    const std::string end = c.result == 0 ? last.substr(0, last.rfind("  ")) : last;  // the speed varies
+    EXPECT_EQ(end.substr(end.size() - std::string(c.last).size()), c.last) << last;
+  }
+}
