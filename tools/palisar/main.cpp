@@ -5,10 +5,12 @@
 #include <string>
 
 #include "palisar/line/veskusesecurity.h"
+#include "palisar/version.h"
 #include "platform/winapi/codepage.h"
 #include "platform/window/consolepresenter.h"
 #include "platform/window/tapplication.h"
 #include "quenor/base/veskmodule.h"
+#include "quenor/version.h"
 #include "tools/palisar/cli.h"
 #include "tools/palisar/commands.h"
 
@@ -32,7 +34,9 @@ int PrintCatalogue(unsigned id) {
 
 int main(int argc, char** argv) {
   CLI::App app{"palisar - opens host lines and administers certificates as an emulator would", "palisar"};
-  app.set_version_flag("--version", std::string("palisar ") + VESK_VERSION);
+  // The tool's own version, then the libraries' it actually loaded.
+  app.set_version_flag("--version", std::string("palisar ") + VESK_VERSION + "\nlibraries: palisar " +
+                                        PalisarVersion() + ", quenor " + QuenorVersion());
   app.require_subcommand(0, 1);
 
   unsigned id = 0;
