@@ -335,6 +335,8 @@ void ConsoleDialog::Ask() {
     std::string prompt;
     for (const Button& b : m_buttons) prompt += (prompt.empty() ? "" : "  ") + (b.IsDefault ? "[" + b.Label + "]" : b.Label);
     if (!m_rows.empty()) prompt += "  (1-" + std::to_string(m_rows.size()) + ": choose a row)";
+    // A dialog without buttons still has its close box.
+    if (m_buttons.empty()) prompt += std::string(prompt.empty() ? "" : "  ") + "(Enter: close)";
     m_out << prompt << " ? " << std::flush;
     std::string line;
     if (!m_read(line, false)) {
@@ -345,7 +347,10 @@ void ConsoleDialog::Ask() {
     const Button* button = nullptr;
     if (line.empty()) {
       const auto it = std::find_if(m_buttons.begin(), m_buttons.end(), [](const Button& b) { return b.IsDefault; });
-      if (it == m_buttons.end()) continue;
+      if (it == m_buttons.end()) {
+        if (m_buttons.empty()) m_dialog.Close();
+        continue;
+      }
       button = &*it;
     } else if (std::all_of(line.begin(), line.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
       if (line.size() > 6 || !Pick(std::stoi(line))) m_out << "(no such row)\n";
