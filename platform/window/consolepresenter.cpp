@@ -71,8 +71,8 @@ ConsolePresenter::~ConsolePresenter() = default;
 
 int ConsolePresenter::MessageBox(HWND, const std::string& text, const std::string& caption,
                                  UINT type) {
-  m_out << "[" << IconWord(type) << "] " << Cp1252ToUtf8(caption) << "\n"
-        << Cp1252ToUtf8(text) << "\n";
+  m_out << "[" << IconWord(type) << "] " << Cp1252ToUtf8(caption) << "\n";
+  for (const std::string& line : detail::WrapText(Cp1252ToUtf8(text), m_width)) m_out << line << "\n";
   if (!IsQuestion(type)) {
     m_out.flush();
     return IDOK;
