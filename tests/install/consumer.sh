@@ -7,8 +7,9 @@
 #  - every installed header compiles alone;
 #  - the examples build twice, with find_package(Vesk) and with pkg-config alone;
 #  - they run: the secure line against openssl s_server on 127.0.0.1 (refused
-#    before its authority is stored, verified after), the DDE-style server and
-#    client over the session bus, the certificate administration on the Qt presenter.
+#    before its authority is stored, verified after), the DDE-style server with its
+#    client and with gdbus over the session bus, the certificate administration on the
+#    Qt presenter.
 # When the build was made with the sanitizers, the examples are too (a program that
 # loads an instrumented library must itself link the sanitizer runtime first).
 #
@@ -195,12 +196,16 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 grep -q '^ready' "$work/ddeserver.out" || fail "the DDE server did not start: $(cat "$work/ddeserver.out")"
+# A shell reaches the same topic with one call, no conversation of its own.
+reply=$(timeout 30 gdbus call --session --dest "vesk.dde.s${service,,}" --object-path /vesk/dde/tgreeting \
+  --method vesk.dde.Topic.Request Greeting) || fail "gdbus Request on the example server failed"
+[ "$reply" = "('Hello from the server',)" ] || fail "gdbus Request answered $reply"
 with_libs timeout 60 "$work/pc/vesk-example-ddeclient" "$service" Greeting --poke "Hello back" --quit \
   >"$work/ddeclient.out" 2>&1 || fail "DDE client: $(cat "$work/ddeclient.out")"
 grep -qx 'Greeting: Hello from the server' "$work/ddeclient.out" || fail "DDE request: $(cat "$work/ddeclient.out")"
 grep -qx 'Greeting after the poke: Hello back' "$work/ddeclient.out" || fail "DDE poke: $(cat "$work/ddeclient.out")"
 wait "$server" || fail "the DDE server did not end cleanly: $(cat "$work/ddeserver.out")"
-echo "DDE: request, poke, execute answered; the server ended"
+echo "DDE: gdbus request; the client's request, poke, execute answered; the server ended"
 
 # The administration on the Qt presenter, drawn offscreen into a PNG.
 LSAN_OPTIONS=suppressions=$src/tests/support/lsan-fontconfig.supp QT_QPA_PLATFORM=offscreen \
