@@ -167,6 +167,10 @@ unsigned long GetFirstError() {
 
 void ClearErrors() { ::ERR_clear_error(); }
 
+void ClearStaleErrors() {
+  if (::ERR_peek_last_error() != 0) ::ERR_clear_error();
+}
+
 void PushOwnError(const char* function, int line) {
   ::ERR_new();
   ::ERR_set_debug(kOwnSourceName, line, function);

@@ -68,6 +68,8 @@ unsigned long GetFirstError();
 // Forgets everything queued, so that an operation's failure is never blamed on
 // something earlier.
 void ClearErrors();
+// The same for the hot path: looks first, and empties only a queue that holds something.
+void ClearStaleErrors();
 
 // Queue entries taken out to be put back later, in their order and as they were
 // (code, place, function, text), for an operation that must rebuild the queue a

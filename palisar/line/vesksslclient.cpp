@@ -40,26 +40,12 @@ void HandOver(const VerifyCertData& data, X509** certificate, EVP_PKEY** key) {
   *key = data.clientKey;
 }
 
-// Adds the certificates of chain to the context's extra chain, each as a reference
-// of the context's own, skipping those it holds already: the context lives as long
-// as the connection, so a second request finds the chain there and must not send
-// it twice.
-void AddExtraChain(SSL_CTX* context, STACK_OF(X509)* chain) {
-  if (!context || !chain) return;
-  for (int i = 0; i < sk_X509_num(chain); ++i) {
-    X509* cert = sk_X509_value(chain, i);
-    STACK_OF(X509)* held = nullptr;
-    ::SSL_CTX_get_extra_chain_certs_only(context, &held);
-    bool present = false;
-    for (int j = 0; held && j < sk_X509_num(held) && !present; ++j) {
-      present = ::X509_cmp(sk_X509_value(held, j), cert) == 0;
-    }
-    if (present) continue;
-    crypto::X509Ptr reference(cert);
-    ::X509_up_ref(cert);
-    // The context owns the reference once it is added.
-    if (::SSL_CTX_add_extra_chain_cert(context, reference.get()) == 1) reference.release();
-  }
+// Sends chain after cert on this connection only: the context is shared by other
+// connections. Setting the certificate first picks the key slot the chain belongs
+// to; the library sets the same certificate again from the callback's answer.
+void SendChain(SSL* ssl, X509* cert, STACK_OF(X509)* chain) {
+  if (!ssl || !cert || !chain) return;
+  if (::SSL_use_certificate(ssl, cert) == 1) SSL_set1_chain(ssl, chain);  // the connection takes references of its own
 }
 
 // A stack of references to the certificates of chain from index first on.
@@ -211,7 +197,7 @@ bool ClientChoice::Test(VeskX509Select& dialog, bool fromFile, STACK_OF(X509)* c
       // The chain sent after the certificate: the file's own, or the verified path without its leaf.
       if (m_data.clientChain) sk_X509_pop_free(m_data.clientChain, ::X509_free);
       m_data.clientChain = fromFile ? ChainReferences(chain, 0) : ChainReferences(m_tested->getCertX509Chain(), 1);
-      AddExtraChain(::SSL_get_SSL_CTX(m_ssl), m_data.clientChain);
+      SendChain(m_ssl, m_data.clientCert, m_data.clientChain);
       return true;
     }
     if (IsRevocationListProblem(status)) {
@@ -296,7 +282,7 @@ int VeskSSLComm::ClientCertificateCallBack(SSL* ssl, X509** certificate, EVP_PKE
       return kRefused;
     }
     HandOver(*data, certificate, key);
-    AddExtraChain(::SSL_get_SSL_CTX(ssl), data->clientChain);
+    SendChain(ssl, data->clientCert, data->clientChain);
     return kHandedOver;
   }
 

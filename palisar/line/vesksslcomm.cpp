@@ -7,8 +7,10 @@
 
 #include "palisar/crypto/socketbio_p.h"
 #include "palisar/crypto/sslerrors_p.h"
+#include "palisar/line/sslcontexts_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
+#include "palisar/store/shareddatabase_p.h"
 #include "palisar/store/veskx509util.h"
 
 namespace crypto = palisar::crypto;
@@ -44,7 +46,7 @@ bool IsAddressText(const char* host) {
 }  // namespace
 
 VerifyCertData::~VerifyCertData() {
-  if (caStack) sk_X509_pop_free(caStack, ::X509_free);
+  if (caStack && !caStackShare) sk_X509_pop_free(caStack, ::X509_free);
   ::X509_free(peerCert);
   ::X509_free(clientCert);
   // The client-certificate choice hands the library references of its own: these are the record's.
@@ -68,8 +70,14 @@ VeskSSLComm::VeskSSLComm(int socket, VeskSSLMethod method, char* hostName, TWind
   record.security = security;
 
   {
+    // The process's one parsed database, shared with every other connection.
     VeskX509Util store(window, security);
-    if (store.LoadCACertificatesStack(&record.caStack) != 0) record.caStack = nullptr;
+    unsigned long result = 0;
+    std::shared_ptr<const palisar::detail::Authorities> authorities = palisar::detail::SharedAuthorities(store, &result);
+    if (result == 0 && authorities) {
+      record.caStack = authorities->stack.get();
+      record.caStackShare = std::move(authorities);
+    }
   }
   // A list that could not be loaded shows as a null caStack; its reasons must not
   // be taken for a failure of what follows.
@@ -83,9 +91,8 @@ VeskSSLComm::VeskSSLComm(int socket, VeskSSLMethod method, char* hostName, TWind
     std::snprintf(record.hostName, sizeof record.hostName, "%s", hostName);
   }
 
-  m_errorState = MakeContext(method);
+  m_errorState = MakeContext(method, verifyServer);
   if (m_context) {
-    ::SSL_CTX_set_client_cert_cb(m_context.get(), ClientCertificateCallBack);
     m_connection.reset(::SSL_new(m_context.get()));
     if (!m_connection) {
       m_errorState = kNoConnectionObject;
@@ -94,10 +101,9 @@ VeskSSLComm::VeskSSLComm(int socket, VeskSSLMethod method, char* hostName, TWind
       ::SSL_set_connect_state(connection);
       SSL_set_app_data(connection, &record);
       if (verifyServer) {
-        // The handshake's own checks replace the library's chain verification; the
-        // per-certificate callback sorts each problem into the record.
+        // The shared context's verification routine (the handshake's own checks)
+        // finds the record here; the per-certificate callback sorts each problem.
         ::SSL_set_verify(connection, SSL_VERIFY_PEER, ServerCertificateCallBack);
-        ::SSL_CTX_set_cert_verify_callback(m_context.get(), CertVerifyCallBack, &record);
       } else {
         ::SSL_set_verify(connection, SSL_VERIFY_NONE, nullptr);
       }
@@ -119,7 +125,7 @@ VeskSSLComm::VeskSSLComm(int socket, VeskSSLMethod method, char* hostName, TWind
   if (m_errorState == 0) crypto::ClearErrors();
 }
 
-int VeskSSLComm::MakeContext(VeskSSLMethod method) {
+int VeskSSLComm::MakeContext(VeskSSLMethod method, bool verifyServer) {
   int state = 0;
   switch (method) {
     case MethodSSLv23:
@@ -131,37 +137,10 @@ int VeskSSLComm::MakeContext(VeskSSLMethod method) {
       state = kUnknownMethod;
       break;
   }
-  // Every method is the negotiating client method, held to what was asked for.
-  m_method = ::TLS_client_method();
-  m_context.reset(::SSL_CTX_new(m_method));
+  // Connections with the same method and verification share one context.
+  m_context.reset(palisar::detail::SharedClientContext(method, verifyServer));
   if (!m_context) return kNoContext;
-  SSL_CTX* context = m_context.get();
-  // A peer that drops TCP without close_notify reads as closed by the peer (6),
-  // as the line expects, and not as a protocol error.
-  ::SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
-  switch (method) {
-    case MethodSSLv2:
-      // The library knows no SSL 2 at all: every protocol off, so the handshake
-      // fails with its own "no protocols available" and never falls back.
-      ::SSL_CTX_set_options(context, SSL_OP_NO_SSL_MASK);
-      break;
-    case MethodSSLv3:
-      // Pinned; this build offers no SSL 3, so the handshake fails honestly.
-      if (!SSL_CTX_set_min_proto_version(context, SSL3_VERSION) ||
-          !SSL_CTX_set_max_proto_version(context, SSL3_VERSION)) {
-        ::SSL_CTX_set_options(context, SSL_OP_NO_SSL_MASK);
-      }
-      break;
-    case MethodTLSv1:
-      // Asked for explicitly, for an old host: TLS 1.0 only, and security level 0,
-      // at which the library still signs and accepts TLS 1.0's legacy algorithms.
-      SSL_CTX_set_min_proto_version(context, TLS1_VERSION);
-      SSL_CTX_set_max_proto_version(context, TLS1_VERSION);
-      ::SSL_CTX_set_security_level(context, 0);
-      break;
-    default:
-      break;
-  }
+  m_method = ::SSL_CTX_get_ssl_method(m_context.get());
   return state;
 }
 
@@ -208,7 +187,10 @@ int VeskSSLComm::Write(char* buffer, int& count) {
 }
 
 int VeskSSLComm::Transfer(int (*operation)(SSL*, void*, int), char* buffer, int& count) {
-  crypto::ClearErrors();
+  // A stale entry would be taken for this call's failure (SSL_get_error reads the
+  // queue first); the queue is nearly always empty here, and looking costs far
+  // less than emptying it.
+  crypto::ClearStaleErrors();
   if (!m_connection) {
     count = 0;
     return m_errorState;

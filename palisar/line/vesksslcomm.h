@@ -29,7 +29,11 @@ struct PALISAR_EXPORT VerifyCertData {
   VerifyCertData& operator=(const VerifyCertData&) = delete;
 
   TWindow* window = nullptr;
-  STACK_OF(X509)* caStack = nullptr;  // owned with its certificates; null when it could not be loaded
+  // Trusted roots, then intermediates; null when they could not be loaded. Borrowed
+  // from the process's shared database while caStackShare holds it (never to be
+  // changed then), else owned with its certificates.
+  STACK_OF(X509)* caStack = nullptr;
+  std::shared_ptr<const void> caStackShare;
   VeskUseSecurity* security = nullptr;
   bool unattended = false;
   bool checkCRL = false;
@@ -156,9 +160,9 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
  private:
   TWindow* m_window;
   VeskUseSecurity* m_security = nullptr;
-  // Chooses the library's method for method and sets up the context for it; the
-  // error state of a failure.
-  int MakeContext(VeskSSLMethod method);
+  // Takes the process's shared context for method and the verification setting;
+  // the error state of a failure.
+  int MakeContext(VeskSSLMethod method, bool verifyServer);
   // One library read or write (SSL_read or SSL_write) with Read's and Write's
   // bookkeeping.
   int Transfer(int (*operation)(SSL*, void*, int), char* buffer, int& count);

@@ -75,4 +75,4 @@ bool VeskUseSecurity::ProvidersLoaded() const {
   return m_providers && m_providers->legacy && m_providers->standard;
 }
 
-void VeskUseSecurity::AddCall(VeskObject*) { ++m_callCount; }
+void VeskUseSecurity::AddCall(VeskObject*) { m_callCount.fetch_add(1, std::memory_order_relaxed); }

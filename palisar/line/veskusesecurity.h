@@ -1,6 +1,7 @@
 // The security context: the host's one handle on the cryptographic library.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "palisar/export.h"
@@ -39,7 +40,7 @@ class PALISAR_EXPORT VeskUseSecurity : public VeskObject {
   // Registers a user of the context; the argument is neither kept nor inspected.
   void AddCall(VeskObject* user);
 
-  int CallCount() const { return m_callCount; }
+  int CallCount() const { return m_callCount.load(std::memory_order_relaxed); }
   bool OwnsLocks() const { return m_ownsLocks; }
   bool LibrariesInited() const { return m_librariesInited; }
   // Whether both providers loaded when the libraries were initialised.
@@ -57,7 +58,8 @@ class PALISAR_EXPORT VeskUseSecurity : public VeskObject {
   static bool InstallLockTable();
   static void RemoveLockTable();
 
-  int m_callCount = 0;
+  // Connections may start on several threads at once.
+  std::atomic<int> m_callCount{0};
   bool m_ownsLocks = false;
   bool m_librariesInited = false;
   std::unique_ptr<palisar::detail::LoadedProviders> m_providers;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "palisar/crypto/sslerrors_p.h"
+#include "palisar/store/shareddatabase_p.h"
 
 namespace palisar::detail {
 namespace {
@@ -47,7 +48,11 @@ unsigned long ReplacingFile::Commit() {
   const long size = BIO_get_mem_data(m_bio.get(), &data);
   if (size < 0) return SystemError(EIO);
   if (const int failed = m_file.Write(data, static_cast<std::size_t>(size))) return SystemError(failed);
-  if (const int failed = m_file.Commit()) return SystemError(failed);
+  const int failed = m_file.Commit();
+  // Shared readers of the database (shareddatabase_p.h) read again what a save may
+  // have changed, even within one tick of the file clock.
+  BumpStoreGeneration();
+  if (failed) return SystemError(failed);
   m_bio.reset();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "palisar/crypto/opensslptr.h"
 #include "palisar/crypto/sslerrors_p.h"
 #include "palisar/crypto/x509glue_p.h"
+#include "palisar/store/shareddatabase_p.h"
 #include "palisar/store/storefile_p.h"
 #include "palisar/store/storeread_p.h"
 #include "palisar/store/veskx509util.h"
@@ -28,12 +29,17 @@ bool VeskX509Util::GetCRLFileName(std::string source, std::string& name) {
   return true;
 }
 
-unsigned long VeskX509Util::LoadCRLStack(const char* fileName, X509_NAME* issuer, STACK_OF(X509_CRL)** out) {
+std::string VeskX509Util::CrlFile(const char* fileName, X509_NAME* issuer) {
   std::string folder = CrlFolder();
-  if (folder.empty()) return kNoDirectory;
+  if (folder.empty()) return {};
   std::string path = folder + "/";
   if (issuer) path += IssuerHash(issuer) + "/";
-  path += palisar::detail::NativePath(fileName ? fileName : "");
+  return path + palisar::detail::NativePath(fileName ? fileName : "");
+}
+
+unsigned long VeskX509Util::LoadCRLStack(const char* fileName, X509_NAME* issuer, STACK_OF(X509_CRL)** out) {
+  const std::string path = CrlFile(fileName, issuer);
+  if (path.empty()) return kNoDirectory;
   crypto::ClearErrors();
   crypto::BioPtr bio(::BIO_new_file(path.c_str(), "rb"));
   if (!bio) return crypto::GetFirstError();
@@ -75,6 +81,12 @@ unsigned long VeskX509Util::SaveCRLStack(const char* fileName, STACK_OF(X509_CRL
   });
 }
 
+unsigned long VeskX509Util::LoadSharedCRLs(const char* fileName, X509_NAME* issuer, STACK_OF(X509_CRL)* out) {
+  const std::string path = CrlFile(fileName, issuer);
+  if (path.empty()) return kNoDirectory;
+  return palisar::detail::SharedCrls(path, out);
+}
+
 bool VeskX509Util::LoadCertificateCRLs(X509_STORE_CTX* ctx) {
   if (!ctx) return false;
   X509* cert = ::X509_STORE_CTX_get0_cert(ctx);
@@ -96,13 +108,13 @@ bool VeskX509Util::LoadCertificateCRLs(X509_STORE_CTX* ctx) {
       VeskX509Name* name = names->getName(n);
       std::string fileName;
       if (!name || !GetCRLFileName(name->getValue(), fileName)) continue;
-      unsigned long result = LoadCRLStack(fileName.c_str(), ::X509_get_issuer_name(cert), &stack);
+      unsigned long result = LoadSharedCRLs(fileName.c_str(), ::X509_get_issuer_name(cert), stack);
       if (result != 0) {
         size_t cut = fileName.rfind('/');
         if (cut == std::string::npos) cut = fileName.rfind('\\');
         if (cut != std::string::npos) {
           fileName = fileName.substr(cut + 1);
-          result = LoadCRLStack(fileName.c_str(), nullptr, &stack);
+          result = LoadSharedCRLs(fileName.c_str(), nullptr, stack);
         }
       }
       loaded = false;

@@ -132,6 +132,12 @@ class PALISAR_EXPORT VeskX509Util : public VeskX509Object {
 
  private:
   bool ApplicationDirectory(std::string& dir);
+  // The path of a list file below the crls folder (issuer's folder when given); ""
+  // without an application directory (the user has then been told).
+  std::string CrlFile(const char* fileName, X509_NAME* issuer);
+  // LoadCRLStack through the process's shared lists: a file read before and
+  // unchanged since is not read again.
+  unsigned long LoadSharedCRLs(const char* fileName, X509_NAME* issuer, STACK_OF(X509_CRL)* out);
   unsigned long RemoveKeyFiles(const std::string& keyFile, const std::string& markerFile);
   std::string Text(int id);
 

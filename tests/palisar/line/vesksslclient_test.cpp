@@ -198,9 +198,11 @@ TEST_F(ClientCertificates, AskedAgainTheSameCertificateAndKeyAreHandedOverWithou
   AnswerPassword(true);
   ASSERT_TRUE(ssl->Connect(true, nullptr, nullptr)) << ssl->GetErrorState();
   VerifyCertData& record = *ssl->GetVerifyData();
-  SSL_CTX* context = ::SSL_get_SSL_CTX(ssl->GetConnection());
+  // The chain is the connection's: the context is shared with other connections.
   STACK_OF(X509)* extra = nullptr;
-  ::SSL_CTX_get_extra_chain_certs_only(context, &extra);
+  ::SSL_CTX_get_extra_chain_certs_only(::SSL_get_SSL_CTX(ssl->GetConnection()), &extra);
+  EXPECT_EQ(extra, nullptr);
+  SSL_get0_chain_certs(ssl->GetConnection(), &extra);
   ASSERT_EQ(sk_X509_num(extra), 2);
   const std::size_t dialogs = m_app.Presenter().Dialogs().size();
 
@@ -213,7 +215,7 @@ TEST_F(ClientCertificates, AskedAgainTheSameCertificateAndKeyAreHandedOverWithou
   EXPECT_EQ(key, record.clientKey);
   EXPECT_EQ(record.clientCertError, VeskSSLComm::kCertOk);
   EXPECT_EQ(m_app.Presenter().Dialogs().size(), dialogs) << "nobody was asked";
-  ::SSL_CTX_get_extra_chain_certs_only(context, &extra);
+  SSL_get0_chain_certs(ssl->GetConnection(), &extra);
   EXPECT_EQ(sk_X509_num(extra), 2) << "the chain is there once";
   handedCert.reset();
   handedKey.reset();
