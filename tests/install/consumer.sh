@@ -200,6 +200,9 @@ grep -q '^ready' "$work/ddeserver.out" || fail "the DDE server did not start: $(
 reply=$(timeout 30 gdbus call --session --dest "vesk.dde.s${service,,}" --object-path /vesk/dde/tgreeting \
   --method vesk.dde.Topic.Request Greeting) || fail "gdbus Request on the example server failed"
 [ "$reply" = "('Hello from the server',)" ] || fail "gdbus Request answered $reply"
+bash "$src/tests/install/dde_gdbus.sh" "$service" Greeting >"$work/gdbus.out" 2>&1 ||
+  fail "gdbus against the DDE server: $(cat "$work/gdbus.out")"
+echo "DDE from a shell: gdbus walked the introspection; one-shot request, poke and execute answered"
 with_libs timeout 60 "$work/pc/vesk-example-ddeclient" "$service" Greeting --poke "Hello back" --quit \
   >"$work/ddeclient.out" 2>&1 || fail "DDE client: $(cat "$work/ddeclient.out")"
 grep -qx 'Greeting: Hello from the server' "$work/ddeclient.out" || fail "DDE request: $(cat "$work/ddeclient.out")"
