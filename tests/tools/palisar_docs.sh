@@ -41,6 +41,8 @@ complete_case "fetch list" crl ""
 complete_case "personal other intermediate trusted" crl fetch ""
 complete_case "list show" certs ""
 complete_case "personal other intermediate trusted" certs list ""
+complete_case "fetch list" crl ""
+complete_case "personal other intermediate trusted" crl fetch ""
 complete_case "trusted" certs show t
 complete_case "--trace --tls" connect localhost 23 --t
 complete_case "117 123 132 210" connect localhost 23 --tls ""
