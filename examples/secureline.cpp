@@ -8,9 +8,11 @@
 // Exit 0 when the line was verified and the host answered; 1 otherwise; 2 on usage.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <poll.h>
 #include <string>
 
+#include "palisar/crypto/opensslptr.h"
 #include "palisar/line/vesksocket.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"
@@ -29,24 +31,28 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-// Adds every certificate of a PEM file to the stored trusted authorities.
-bool Trust(VeskUseSecurity& security, const char* file) {
-  BIO* in = ::BIO_new_file(file, "r");
+// Adds every certificate of a PEM file to the stored trusted authorities, keeping
+// those stored already.
+bool Trust(VeskUseSecurity& security, const char* pemFile) {
+  palisar::crypto::BioPtr in(::BIO_new_file(pemFile, "r"));
   if (!in) return false;
   VeskX509Util store(nullptr, &security);
-  STACK_OF(X509)* trusted = nullptr;
-  // An empty or missing category is no failure: the stack then starts empty.
-  store.LoadCertificatesStack(VeskX509Util::kTrustedCAs, &trusted, nullptr, nullptr);
-  if (!trusted) trusted = sk_X509_new_null();
+  const std::string category = store.CategoryFile(VeskX509Util::kTrustedCAs);
+  if (category.empty()) return false;  // no application directory
+  palisar::crypto::X509StackPtr trusted(sk_X509_new_null());
+  STACK_OF(X509)* list = trusted.get();
+  // A database without the category yet starts it; a category that cannot be read
+  // is never overwritten with only the new ones.
+  std::error_code error;
+  const bool stored = std::filesystem::exists(category, error) && std::filesystem::file_size(category, error) > 0;
+  if (error) return false;
+  if (stored && store.LoadCertificatesStack(VeskX509Util::kTrustedCAs, &list, nullptr, nullptr) != 0) return false;
   int added = 0;
-  while (X509* cert = ::PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
-    sk_X509_push(trusted, cert);  // the stack owns it now
+  while (X509* cert = ::PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr)) {
+    sk_X509_push(list, cert);  // the stack owns it now
     ++added;
   }
-  ::BIO_free(in);
-  const unsigned long saved = added > 0 ? store.SaveCertificatesStack(VeskX509Util::kTrustedCAs, &trusted) : 1;
-  sk_X509_pop_free(trusted, ::X509_free);
-  return saved == 0;
+  return added > 0 && store.SaveCertificatesStack(VeskX509Util::kTrustedCAs, &list) == 0;
 }
 
 // Reads until a line feed, the host's end, or the wait runs out.

@@ -157,6 +157,9 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/ca.key" -out "$pki/ca.pe
   -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
 openssl req -newkey rsa:2048 -nodes -keyout "$pki/host.key" -out "$pki/host.csr" -subj "/CN=localhost" 2>/dev/null
 printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >"$pki/host.ext"
+# An authority of no use here, trusted later: storing it must keep the first one.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/other.key" -out "$pki/other.pem" -days 2 \
+  -subj "/CN=Other Authority" 2>/dev/null
 openssl x509 -req -in "$pki/host.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" -set_serial 2 -days 2 \
   -extfile "$pki/host.ext" -out "$pki/host.pem" 2>/dev/null
 
@@ -181,10 +184,10 @@ timeout 30 "$work/fp/vesk-example-secureline" localhost "$port" --trust "$pki/ca
 grep -q '^cipher: TLSv1\.[23] ' "$work/secure.out" || fail "no cipher: $(cat "$work/secure.out")"
 grep -q '^subject: .*localhost' "$work/secure.out" || fail "no subject: $(cat "$work/secure.out")"
 grep -qx 'received: egakcap_dnif' "$work/secure.out" || fail "no answer: $(cat "$work/secure.out")"
-with_libs timeout 30 "$work/pc/vesk-example-secureline" localhost "$port" --send "pkg-config" \
+with_libs timeout 30 "$work/pc/vesk-example-secureline" localhost "$port" --trust "$pki/other.pem" --send "pkg-config" \
   >"$work/secure-pc.out" 2>&1 || fail "secure line (pkg-config build): $(cat "$work/secure-pc.out")"
 grep -qx 'received: gifnoc-gkp' "$work/secure-pc.out" || fail "no answer: $(cat "$work/secure-pc.out")"
-echo "secure line: refused without the authority; verified with it ($(sed -n 's/^cipher: //p' "$work/secure.out"))"
+echo "secure line: refused without the authority; verified with it, and still after another was stored ($(sed -n 's/^cipher: //p' "$work/secure.out"))"
 
 # The DDE-style server of one build, the client of the other.
 service=VeskExample$$
