@@ -252,6 +252,18 @@ __attribute__((noinline)) bool RawBulk(SSL* ssl, bool send, std::uint64_t total)
 
 namespace {
 
+// One handshake of either side, not counted.
+bool WarmUp(LineHost& host, const RawClient& raw, int port, bool line) {
+  if (line) {
+    auto opened = host.Open(port);
+    if (opened) opened->LineDisconnect();
+    return opened != nullptr;
+  }
+  SSL* ssl = raw.Open(port);
+  if (ssl) RawClient::Close(ssl);
+  return ssl != nullptr;
+}
+
 struct Figures {
   double line = 0, raw = 0;
   bool failed = false;
@@ -277,8 +289,9 @@ void Handshakes(const Options& o, const Pki& pki, LineHost& host, int port, bool
   VeskDiskObject::SetApplicationDirectory(realistic ? pki.large.Path() : pki.small.Path());
   RawClient raw(pki, realistic);
   Figures f;
-  // Warm-up, outside the figures: first use of the database and of the code.
-  f.failed = (Wants(o, "line") && !LineHandshakes(host, port, 1)) || (Wants(o, "raw") && !RawHandshakes(raw, port, 1));
+  // Warm-up, outside the figures (and outside the functions callgrind counts): the
+  // first use of the database, which the raw client loaded before too.
+  f.failed = (Wants(o, "line") && !WarmUp(host, raw, port, true)) || (Wants(o, "raw") && !WarmUp(host, raw, port, false));
   const int perRound = std::max(1, o.handshakes / o.rounds);
   for (int r = 0; r < o.rounds && !f.failed; ++r) {
     for (int turn = 0; turn < 2; ++turn) {
@@ -301,7 +314,7 @@ void Memory(const Options& o, const Pki& pki, LineHost& host, int port, bool rea
   VeskDiskObject::SetApplicationDirectory(realistic ? pki.large.Path() : pki.small.Path());
   RawClient raw(pki, realistic);
   Figures f;
-  f.failed = !LineHandshakes(host, port, 1) || !RawHandshakes(raw, port, 1);
+  f.failed = !WarmUp(host, raw, port, true) || !WarmUp(host, raw, port, false);
   for (int r = 0; r < 2 && !f.failed; ++r) {
     {
       const std::size_t before = HeapInUse();
