@@ -30,34 +30,24 @@ constexpr int kNoCrl = 22562;
 
 int RoraRedaVuzinDlg::StoreCertificates(STACK_OF(X509)* list, int& trustedCount, int& intermediateCount,
                                         int& otherCount, int first) {
-  // Only the import of a PKCS#12 file starts after its first certificate.
   const bool fromPkcs12 = first > 0;
-  int stored = 0;
-  for (int i = first; list && i < sk_X509_num(list); ++i) {
-    crypto::X509Ptr copy(::X509_dup(sk_X509_value(list, i)));
-    if (!copy) {
-      m_msgs->StrMessage("StoreCACertificates - 01", pd::kAdminInternalError, pd::kAdminCaption, false);
-      return stored;
-    }
-    const pd::ImportPlace place = pd::ChooseImportPlace(copy.get(), fromPkcs12, i);
-    if (place.target == pd::ImportTarget::NotStored) continue;
+  pd::CategoryLists lists{};
+  for (int tab = 0; tab < kTabCount; ++tab) lists[static_cast<std::size_t>(tab)] = GetCertificates(tab);
+  pd::CategoryCounts counts{};
+  const bool copied = pd::SortImported(list, first, lists, counts, [&](const pd::ImportPlace& place, X509* cert,
+                                                                      bool already) {
     ChooseTab(place.tab);
     if (place.target == pd::ImportTarget::Other) RedoTabChange();
-    STACK_OF(X509)* destination = GetCertificates(place.tab);
-    if (pd::IsAlreadyStored(destination, copy.get())) {
-      if (!fromPkcs12) {
-        VeskX509Certificate cert(this, copy.get(), m_security, GetAllCAs(), false, false, false);
-        m_msgs->StrMessage(cert.getSubjectCN().c_str(), pd::kAlreadyStored, pd::kAdminCaption, false);
-      }
-      continue;
+    if (already && !fromPkcs12) {
+      VeskX509Certificate wrapped(this, cert, m_security, GetAllCAs(), false, false, false);
+      m_msgs->StrMessage(wrapped.getSubjectCN().c_str(), pd::kAlreadyStored, pd::kAdminCaption, false);
     }
-    sk_X509_push(destination, copy.release());  // the list owns it now
-    ++stored;
-    if (place.target == pd::ImportTarget::TrustedCAs) ++trustedCount;
-    if (place.target == pd::ImportTarget::IntermediateCAs) ++intermediateCount;
-    if (place.target == pd::ImportTarget::Other) ++otherCount;
-  }
-  return stored;
+  });
+  if (!copied) m_msgs->StrMessage("StoreCACertificates - 01", pd::kAdminInternalError, pd::kAdminCaption, false);
+  trustedCount += counts[kTrustedTab];
+  intermediateCount += counts[kIntermediateTab];
+  otherCount += counts[kOtherTab];
+  return counts[kTrustedTab] + counts[kIntermediateTab] + counts[kOtherTab] + counts[kPersonalTab];
 }
 
 bool RoraRedaVuzinDlg::ImportCrls(VeskImportCertificates& dialog) {

@@ -1,6 +1,8 @@
 // The sorting rule of imported certificates and the duplicate check of a destination list.
 #include <memory>
 
+#include "palisar/crypto/opensslptr.h"
+
 #include "palisar/dialogs/veskimportsort_p.h"
 #include "palisar/store/veskx509util.h"
 
@@ -43,6 +45,26 @@ bool IsAlreadyStored(STACK_OF(X509)* list, X509* cert) {
   // The lookup takes non-const pointers but changes nothing.
   return ::X509_find_by_issuer_and_serial(list, ::X509_get_issuer_name(cert),
                                           const_cast<ASN1_INTEGER*>(::X509_get0_serialNumber(cert))) != nullptr;
+}
+
+bool SortImported(STACK_OF(X509)* read, int first, const CategoryLists& lists, CategoryCounts& counts,
+                  const SortWatcher& watch) {
+  // Only a PKCS#12 file's others start after its first certificate.
+  const bool fromPkcs12 = first > 0;
+  for (int i = first; read && i < sk_X509_num(read); ++i) {
+    crypto::X509Ptr copy(::X509_dup(sk_X509_value(read, i)));
+    if (!copy) return false;
+    const ImportPlace place = ChooseImportPlace(copy.get(), fromPkcs12, i);
+    if (place.target == ImportTarget::NotStored) continue;
+    STACK_OF(X509)* destination = lists[static_cast<std::size_t>(place.tab)];
+    const bool already = IsAlreadyStored(destination, copy.get());
+    if (watch) watch(place, copy.get(), already);
+    if (already || !destination) continue;
+    if (sk_X509_push(destination, copy.get()) <= 0) return false;
+    copy.release();  // the list owns it now
+    ++counts[static_cast<std::size_t>(place.tab)];
+  }
+  return true;
 }
 
 }  // namespace palisar::detail

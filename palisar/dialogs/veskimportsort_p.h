@@ -8,6 +8,9 @@
 // or PKCS#7 file, and are not stored when they come further down a PKCS#12 file.
 #pragma once
 
+#include <array>
+#include <functional>
+
 #include "palisar/crypto/openssl.h"
 
 namespace palisar::detail {
@@ -30,5 +33,22 @@ ImportPlace ChooseImportPlace(X509* cert, bool fromPkcs12, int position);
 
 // True when list holds a certificate with cert's issuer name and serial number.
 bool IsAlreadyStored(STACK_OF(X509)* list, X509* cert);
+
+// The four category lists of the database by the administration's tab (personal,
+// other, intermediate, trusted), and a count for each.
+constexpr int kCategoryCount = 4;
+using CategoryLists = std::array<STACK_OF(X509)*, kCategoryCount>;
+using CategoryCounts = std::array<int, kCategoryCount>;
+
+// Told of each certificate about to be added to lists[place.tab] (already: the list
+// holds it, so it is not added); the administration shows its tab or says so.
+using SortWatcher = std::function<void(const ImportPlace& place, X509* cert, bool already)>;
+
+// Adds a copy of each certificate of read, from position first on (a PKCS#12 file's
+// others start at 1), to the list its place names, skipping the unstored and those
+// the list holds already; counts gets each tab's additions. Answers false when a copy
+// could not be made (what was added so far stays added).
+bool SortImported(STACK_OF(X509)* read, int first, const CategoryLists& lists, CategoryCounts& counts,
+                  const SortWatcher& watch);
 
 }  // namespace palisar::detail

@@ -344,6 +344,11 @@ const TStringEntry kEntries[] = {
     {22930, "The host requires a client certificate"},
     {22931, "The client certificate could not be used"},
     {22932, "The client certificate file cannot be read"},
+    {22933, "A password is needed to protect the private key"},
+    {22934, "Private key stored"},
+    {22935, "Imported into"},
+    {22936, "Removed from"},
+    {22937, "The private key is not exportable"},
 };
 
 }  // namespace

@@ -57,6 +57,34 @@ std::string VeskX509Util::ExportMarkerFile(X509* cert) {
                                      PrivateKeyName(cert) + "." + Text(kKeyExtension));
 }
 
+namespace {
+
+// Reads cert's key file at keyFile into p12; kNoDirectory when there is none.
+unsigned long ReadStoredKey(X509* cert, const std::string& keyFile, crypto::Pkcs12Ptr& p12) {
+  VeskDiskObject disk;
+  if (keyFile.empty() || !cert || !disk.FileExists(keyFile)) return VeskX509Util::kNoDirectory;
+  crypto::BioPtr bio(::BIO_new_file(keyFile.c_str(), "rb"));
+  if (!bio) return crypto::PeekFirstError();
+  PKCS12* raw = nullptr;
+  if (unsigned long error = palisar::detail::ReadKeyFile(bio.get(), &raw)) return error;
+  p12.reset(raw);
+  return 0;
+}
+
+}  // namespace
+
+unsigned long VeskX509Util::LoadPrivateKeyWithPassword(X509* cert, const char* password, EVP_PKEY** out) {
+  crypto::ClearErrors();
+  crypto::Pkcs12Ptr p12;
+  if (unsigned long error = ReadStoredKey(cert, PrivateKeyFile(cert), p12)) return error;
+  EVP_PKEY* raw = nullptr;
+  if (unsigned long error = palisar::detail::OpenKeyFile(p12.get(), password ? password : "", &raw)) return error;
+  crypto::EvpPkeyPtr key(raw);
+  if (!palisar::detail::KeyBelongsTo(cert, key.get())) return kNoDirectory;
+  if (out) *out = key.release();
+  return 0;
+}
+
 unsigned long VeskX509Util::LoadPrivateKey(X509* cert, EVP_PKEY** out, bool remove) {
   crypto::ClearErrors();
   std::string keyFile = PrivateKeyFile(cert);
@@ -64,17 +92,8 @@ unsigned long VeskX509Util::LoadPrivateKey(X509* cert, EVP_PKEY** out, bool remo
   // The directory was just found; asking again cannot fail differently.
   std::string markerFile = ExportMarkerFile(cert);
 
-  VeskDiskObject disk;
-  if (!cert || !disk.FileExists(keyFile)) return kNoDirectory;
-
   crypto::Pkcs12Ptr p12;
-  {
-    crypto::BioPtr bio(::BIO_new_file(keyFile.c_str(), "rb"));
-    if (!bio) return crypto::PeekFirstError();
-    PKCS12* raw = nullptr;
-    if (unsigned long error = palisar::detail::ReadKeyFile(bio.get(), &raw)) return error;
-    p12.reset(raw);
-  }
+  if (unsigned long error = ReadStoredKey(cert, keyFile, p12)) return error;
 
   crypto::EvpPkeyPtr key;
   {

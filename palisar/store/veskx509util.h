@@ -75,6 +75,10 @@ class PALISAR_EXPORT VeskX509Util : public VeskX509Object {
   // kPasswordRefused when the user refuses the password; else an OpenSSL code
   // (reason 113 for a wrong password). The password is wiped after use.
   unsigned long LoadPrivateKey(X509* cert, EVP_PKEY** out, bool remove);
+  // As LoadPrivateKey without removal, with the password given: nothing is asked or
+  // shown. 0 and *out (the caller's); kNoDirectory without a key file or for a key of
+  // another certificate; else an OpenSSL code (reason 113 for a wrong password).
+  unsigned long LoadPrivateKeyWithPassword(X509* cert, const char* password, EVP_PKEY** out);
   // Stores key (cert's) under password in the key file, owner-readable only, and
   // the export marker when exportable (removing a stale one otherwise). The
   // password stays the caller's. 0, kNoDirectory, or an OpenSSL or system code.

@@ -39,7 +39,7 @@ complete_case() {
 complete_case "catalogue connect certs crl" c
 complete_case "fetch list" crl ""
 complete_case "personal other intermediate trusted" crl fetch ""
-complete_case "list show" certs ""
+complete_case "list show import export remove" certs ""
 complete_case "personal other intermediate trusted" certs list ""
 complete_case "fetch list" crl ""
 complete_case "personal other intermediate trusted" crl fetch ""

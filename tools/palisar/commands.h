@@ -73,6 +73,39 @@ int RunCrlFetch(VeskUseSecurity& security, const std::string& category, int inde
 // file cannot be read.
 int RunCrlList(VeskUseSecurity& security);
 
+// A password from the command line, a file (its first line), or a prompt without echo.
+struct PasswordSource {
+  std::string password;
+  bool given = false;  // set by --password
+  std::string file;    // --password-file
+  bool needed = false;  // ask on the terminal when neither is given
+};
+
+// Fills source.password from its file, or from the terminal when needed and not
+// given. False (the reason printed) when it cannot be had.
+bool ResolvePassword(PasswordSource& source, const char* what);
+
+// Imports a certificate, PKCS#12 or revocation-list file into the database, sorted
+// as the administration sorts, or all into category (personal, other, intermediate,
+// trusted). Exit code 0 (what was stored printed), or 1 (why not; nothing stored).
+int RunCertsImport(VeskUseSecurity& security, const std::string& file, PasswordSource password,
+                   const std::string& category);
+
+struct ExportOptions {
+  std::string category;
+  int index = 0;
+  std::string file;
+  std::string format = "base64";  // base64, pkcs7 or pkcs12
+  bool withKey = false;
+  bool withPath = false;
+};
+
+// Writes one stored certificate to a file. Exit code 0 or 1, as for the import.
+int RunCertsExport(VeskUseSecurity& security, const ExportOptions& options, PasswordSource password);
+
+// Removes one stored certificate (a personal one's key files too). Exit code 0 or 1.
+int RunCertsRemove(VeskUseSecurity& security, const std::string& category, int index);
+
 struct AdminOptions {
   bool usDates = false;    // month/day/year instead of day/month/year
   bool offscreen = false;  // no display needed (for scripted runs)

@@ -1,5 +1,6 @@
 // palisar: a command-line host that uses the security library as an emulator would.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ int PrintCatalogue(unsigned id) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a save fail (EFBIG) and leave the earlier file, rather
+  // than end the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"palisar - opens host lines and administers certificates as an emulator would", "palisar"};
   // The tool's own version, then the libraries' it actually loaded.
   app.set_version_flag("--version", std::string("palisar ") + VESK_VERSION + "\nlibraries: palisar " +
@@ -97,6 +101,47 @@ int main(int argc, char** argv) {
       ->transform(cli::Decimal(0, 1 << 30));
   CLI::App* crlList = crls->add_subcommand("list", "print every revocation list with its issuer and dates");
 
+  const auto categories = CLI::IsMember({"personal", "other", "intermediate", "trusted"});
+  PasswordSource password;
+  auto addPassword = [&password](CLI::App* command, const char* what) {
+    CLI::Option* given = command->add_option("--password", password.password, what);
+    given->each([&password](const std::string&) { password.given = true; });
+    command->add_option("--password-file", password.file, "read the password from the first line of this file")
+        ->excludes(given);
+  };
+  std::string importFile;
+  std::string importCategory;
+  CLI::App* certsImport = certs->add_subcommand(
+      "import", "import a certificate, PKCS#12 or revocation-list file, sorted as the administration sorts");
+  certsImport->add_option("FILE", importFile, "the file (.cer .crt .der .pem .p7b .p7c .pfx .p12 .crl ...)")
+      ->required();
+  certsImport->add_option("--category", importCategory, "put every certificate into this list instead")
+      ->check(categories);
+  addPassword(certsImport, "password of a PKCS#12 file (it also protects the stored key)");
+  ExportOptions exportOptions;
+  CLI::App* certsExport = certs->add_subcommand("export", "write one stored certificate to a file");
+  certsExport->add_option("CATEGORY", exportOptions.category, "personal, other, intermediate or trusted")
+      ->required()
+      ->check(categories);
+  certsExport->add_option("INDEX", exportOptions.index, "the certificate's index in the category")
+      ->required()
+      ->transform(cli::Decimal(0, 1 << 30));
+  certsExport->add_option("FILE", exportOptions.file, "the file to write")->required();
+  certsExport->add_option("--format", exportOptions.format, "base64 (default), pkcs7 or pkcs12")
+      ->check(CLI::IsMember({"base64", "pkcs7", "pkcs12"}));
+  certsExport->add_flag("--with-key", exportOptions.withKey, "include the private key (pkcs12)");
+  certsExport->add_flag("--with-path", exportOptions.withPath, "include the verified path (pkcs7, pkcs12)");
+  addPassword(certsExport, "password of the stored key and of the PKCS#12 file");
+  std::string removeCategory;
+  int removeIndex = 0;
+  CLI::App* certsRemove = certs->add_subcommand("remove", "remove one stored certificate (and a personal one's key)");
+  certsRemove->add_option("CATEGORY", removeCategory, "personal, other, intermediate or trusted")
+      ->required()
+      ->check(categories);
+  certsRemove->add_option("INDEX", removeIndex, "the certificate's index in the category")
+      ->required()
+      ->transform(cli::Decimal(0, 1 << 30));
+
   AdminOptions adminOptions;
   CLI::App* admin = app.add_subcommand("admin", "open the certificate administration dialog");
   admin->add_flag("--us", adminOptions.usDates, "show dates as month/day/year");
@@ -118,6 +163,9 @@ int main(int argc, char** argv) {
   if (*certsShow) return RunCertsShow(security, source, index, crl);
   if (*crlFetch) return RunCrlFetch(security, crlCategory, crlIndex);
   if (*crlList) return RunCrlList(security);
+  if (*certsImport) return RunCertsImport(security, importFile, password, importCategory);
+  if (*certsExport) return RunCertsExport(security, exportOptions, password);
+  if (*certsRemove) return RunCertsRemove(security, removeCategory, removeIndex);
 
   std::printf("palisar %s\n", VESK_VERSION);
   std::printf("security context: libraries %s, providers %s, lock table %d\n",
