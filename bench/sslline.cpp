@@ -14,7 +14,8 @@
 // - memory: --lines (200) lines open at once after their handshakes, against as
 //   many raw connections; the heap's growth (mallinfo2) per connection.
 // - bulk: --bulk-mib (256) MiB sent and received over TLS 1.3 in 16 KiB calls;
-//   client CPU per byte and wall time (--direction=send|receive for one of them).
+//   client CPU per byte and wall time, the best of --rounds runs
+//   (--direction=send|receive for one of them).
 // --client=line|raw runs one side only (the instruction counts of bench/sslline.sh
 // run each side alone under callgrind, whose collection is switched on by the
 // Line*/Raw* functions below).
@@ -352,7 +353,7 @@ void Bulk(const Options& o, const Pki& pki, LineHost& host, int port) {
   for (bool send : {true, false}) {
     if (o.direction != "both" && o.direction != (send ? "send" : "receive")) continue;
     Figures cpu, wall;
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < o.rounds; ++r) {
       for (int turn = 0; turn < 2; ++turn) {
         const bool lineTurn = (r + turn) % 2 == 0;
         if (!Wants(o, lineTurn ? "line" : "raw")) continue;

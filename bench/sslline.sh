@@ -45,7 +45,7 @@ line=$(count hs-line LineHandshakes --part=handshake-large --client=line --hands
 raw=$(count hs-raw RawHandshakes --part=handshake-large --client=raw --handshakes=$n --rounds=1)
 report "instructions, $n handshakes, 145-root db" "$line" "$raw" 1.2 at-most
 for direction in send receive; do
-  line=$(count "$direction-line" LineBulk --part=bulk --client=line --bulk-mib=16 --direction=$direction)
-  raw=$(count "$direction-raw" RawBulk --part=bulk --client=raw --bulk-mib=16 --direction=$direction)
+  line=$(count "$direction-line" LineBulk --part=bulk --client=line --bulk-mib=16 --rounds=2 --direction=$direction)
+  raw=$(count "$direction-raw" RawBulk --part=bulk --client=raw --bulk-mib=16 --rounds=2 --direction=$direction)
   report "instructions, bulk $direction 2 x 16 MiB" "$line" "$raw" 0.99 at-least
 done
