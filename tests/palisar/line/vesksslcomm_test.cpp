@@ -171,10 +171,13 @@ TEST_F(SslComm, PeerEndReadsAsClosed) {
     } else {
       peer->Stop();
     }
+    // An entry left on the queue by something earlier is never blamed on the read.
+    crypto::PushOwnError(__func__, __LINE__);
     char buffer[64];
     int count = sizeof buffer;
     EXPECT_EQ(ssl->Read(buffer, count), SSL_ERROR_ZERO_RETURN) << notify;
     EXPECT_EQ(count, 0);
+    EXPECT_EQ(ssl->GetLibraryError(), 0u) << notify;
   }
 }
 
@@ -191,6 +194,7 @@ TEST_F(SslComm, WritingToAGonePeerReportsAnError) {
   int state = 0;
   for (int i = 0; i < 50 && state == 0; ++i) {
     int count = sizeof text - 1;
+    crypto::PushOwnError(__func__, __LINE__);  // stale: never taken for the write's own failure
     state = ssl->Write(text, count);
     if (state == 0) ::usleep(10000);
   }
