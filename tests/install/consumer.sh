@@ -199,10 +199,6 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 grep -q '^ready' "$work/ddeserver.out" || fail "the DDE server did not start: $(cat "$work/ddeserver.out")"
-# A shell reaches the same topic with one call, no conversation of its own.
-reply=$(timeout 30 gdbus call --session --dest "vesk.dde.s${service,,}" --object-path /vesk/dde/tgreeting \
-  --method vesk.dde.Topic.Request Greeting) || fail "gdbus Request on the example server failed"
-[ "$reply" = "('Hello from the server',)" ] || fail "gdbus Request answered $reply"
 bash "$src/tests/install/dde_gdbus.sh" "$service" Greeting >"$work/gdbus.out" 2>&1 ||
   fail "gdbus against the DDE server: $(cat "$work/gdbus.out")"
 echo "DDE from a shell: gdbus walked the introspection; one-shot request, poke and execute answered"
@@ -211,7 +207,7 @@ with_libs timeout 60 "$work/pc/vesk-example-ddeclient" "$service" Greeting --pok
 grep -qx 'Greeting: Hello from the server' "$work/ddeclient.out" || fail "DDE request: $(cat "$work/ddeclient.out")"
 grep -qx 'Greeting after the poke: Hello back' "$work/ddeclient.out" || fail "DDE poke: $(cat "$work/ddeclient.out")"
 wait "$server" || fail "the DDE server did not end cleanly: $(cat "$work/ddeserver.out")"
-echo "DDE: gdbus request; the client's request, poke, execute answered; the server ended"
+echo "DDE: the client's request, poke and execute answered; the server ended"
 
 # The administration on the Qt presenter, drawn offscreen into a PNG.
 LSAN_OPTIONS=suppressions=$src/tests/support/lsan-fontconfig.supp QT_QPA_PLATFORM=offscreen \
