@@ -54,12 +54,19 @@ check 2 err "requires --password" connect 127.0.0.1 23 --cert "$work/text"
 check 2 err "^$usage certs \[OPTIONS\] SUBCOMMAND" certs
 check 2 err "CATEGORY: nosuch not in" certs list nosuch
 check 2 err "INDEX: not a number" certs show trusted abc
+check 2 err "INDEX: not a number" certs export trusted abc "$work/out.pem"
+check 2 err "--format: der not in" certs export trusted 0 "$work/out.pem" --format der
+check 2 err "--password excludes --password-file" certs import "$work/text" --password a --password-file b
+check 2 err "CATEGORY: nosuch not in" crl fetch nosuch 0
+check 2 err "^$usage crl \[OPTIONS\] SUBCOMMAND" crl
 # Failures: exit 1, the reason on standard error.
 check 1 err "^palisar: catalogue 1: Rsc Not Loaded$" catalogue 1
 check 1 err "^palisar: $work/missing: File not found$" certs show "$work/missing"
 check 1 err "^palisar: $work: Is a folder" certs show "$work"
 check 1 err "^palisar: $work/text: Holds no certificate" certs show "$work/text"
 check 1 err "Trusted CAs: .*trustedCAs/X509CertDB.mep: File not found" certs show trusted 0
+check 1 err "Trusted CAs: .*trustedCAs/X509CertDB.mep: File not found" crl fetch trusted 0
+check 1 err "^palisar: $work/missing.pem: " certs import "$work/missing.pem"
 # Results: exit 0 on standard output; a leading zero is still decimal.
 check 0 out "^Fatal Error: Security libraries not inited$" catalogue 022216
 check 0 out "^Keyboard Setup error$" catalogue 21000
