@@ -38,6 +38,8 @@ using SslCtxPtr = std::unique_ptr<SSL_CTX, FreeWith<::SSL_CTX_free>>;
 using Asn1TimePtr = std::unique_ptr<ASN1_TIME, FreeWith<::ASN1_TIME_free>>;
 using Asn1IntegerPtr = std::unique_ptr<ASN1_INTEGER, FreeWith<::ASN1_INTEGER_free>>;
 using BignumPtr = std::unique_ptr<BIGNUM, FreeWith<::BN_free>>;
+using Asn1OctetStringPtr = std::unique_ptr<ASN1_OCTET_STRING, FreeWith<::ASN1_OCTET_STRING_free>>;
+using GeneralNamesPtr = std::unique_ptr<GENERAL_NAMES, FreeWith<::GENERAL_NAMES_free>>;
 
 struct X509StackFree {
   void operator()(STACK_OF(X509)* s) const { sk_X509_pop_free(s, ::X509_free); }

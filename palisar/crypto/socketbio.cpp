@@ -1,4 +1,5 @@
-// The socket BIO of the SSL connection: recv and send with MSG_NOSIGNAL.
+// The socket BIO of the SSL connection: recv and send with MSG_NOSIGNAL, and the
+// record framing of what it reads.
 #include "palisar/crypto/socketbio_p.h"
 
 #include <cerrno>
@@ -6,13 +7,21 @@
 #include <memory>
 
 #include "palisar/crypto/sslerrors_p.h"
+#include "palisar/crypto/tlsrecordframing_p.h"
 #include "platform/net/rawsocketio.h"
 
 namespace palisar::crypto {
 namespace {
 
-// The handle lives in the BIO's data pointer; init says whether one is set.
-int HandleOf(BIO* bio) { return static_cast<int>(reinterpret_cast<std::intptr_t>(::BIO_get_data(bio))); }
+// What one BIO keeps: the borrowed handle and the framing of what came in.
+struct SocketState {
+  int handle = -1;
+  palisar::detail::TlsRecordFraming framing;
+  bool truncated = false;
+};
+
+SocketState* StateOf(BIO* bio) { return static_cast<SocketState*>(::BIO_get_data(bio)); }
+int HandleOf(BIO* bio) { return StateOf(bio) ? StateOf(bio)->handle : -1; }
 
 // A call that would block asks to be retried; any other failure is queued with
 // its reason, so that the connection's error texts say what the system said.
@@ -39,10 +48,20 @@ int SocketWrite(BIO* bio, const char* data, int size) {
 
 int SocketRead(BIO* bio, char* data, int size) {
   if (!data) return 0;
+  SocketState* state = StateOf(bio);
   errno = 0;
   const long n = RawSocketReceive(HandleOf(bio), data, static_cast<std::size_t>(size));
   BIO_clear_retry_flags(bio);
   if (n < 0) Failed(bio, "recv", false);
+  if (n > 0 && state) state->framing.Consume(reinterpret_cast<const unsigned char*>(data), static_cast<std::size_t>(n));
+  if (n == 0 && state && !state->framing.AtBoundary()) {
+    // The stream ended inside a record: whatever the record carried is lost, and
+    // that is a failure, never the peer's close. Told as a read error, so the
+    // library delivers nothing of the cut record.
+    state->truncated = true;
+    PushUnexpectedEof();
+    return -1;
+  }
   // The record layer tells an orderly TCP end from a pending read by this flag.
   if (n == 0) ::BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
   return static_cast<int>(n);
@@ -55,9 +74,11 @@ int SocketPuts(BIO* bio, const char* text) {
 }
 
 long SocketCtrl(BIO* bio, int command, long number, void* pointer) {
+  SocketState* state = StateOf(bio);
   switch (command) {
     case BIO_C_SET_FD:
-      ::BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(*static_cast<int*>(pointer))));
+      if (!state) return 0;
+      state->handle = *static_cast<int*>(pointer);
       ::BIO_set_shutdown(bio, static_cast<int>(number));
       ::BIO_set_init(bio, 1);
       return 1;
@@ -82,13 +103,15 @@ long SocketCtrl(BIO* bio, int command, long number, void* pointer) {
 
 int SocketCreate(BIO* bio) {
   ::BIO_set_init(bio, 0);
-  ::BIO_set_data(bio, nullptr);
-  return 1;
+  ::BIO_set_data(bio, new (std::nothrow) SocketState);
+  return StateOf(bio) ? 1 : 0;
 }
 
 // The handle belongs to the line: nothing to close here whatever the close flag says.
 int SocketDestroy(BIO* bio) {
   if (!bio) return 0;
+  delete StateOf(bio);
+  ::BIO_set_data(bio, nullptr);
   ::BIO_set_init(bio, 0);
   return 1;
 }
@@ -97,11 +120,14 @@ struct MethodFree {
   void operator()(BIO_METHOD* m) const { ::BIO_meth_free(m); }
 };
 
+// The method's type number, which tells our BIOs from others.
+int g_socketType = 0;
+
 const BIO_METHOD* SocketMethod() {
   // Built once, on first use; the library keeps no reference beyond the BIOs made from it.
   static const std::unique_ptr<BIO_METHOD, MethodFree> method = [] {
-    std::unique_ptr<BIO_METHOD, MethodFree> m(
-        ::BIO_meth_new(BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR | ::BIO_get_new_index(), "vesk socket"));
+    g_socketType = BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR | ::BIO_get_new_index();
+    std::unique_ptr<BIO_METHOD, MethodFree> m(::BIO_meth_new(g_socketType, "vesk socket"));
     if (!m) return m;
     if (!::BIO_meth_set_write(m.get(), SocketWrite) || !::BIO_meth_set_read(m.get(), SocketRead) ||
         !::BIO_meth_set_puts(m.get(), SocketPuts) || !::BIO_meth_set_ctrl(m.get(), SocketCtrl) ||
@@ -122,6 +148,26 @@ BIO* NewSocketBio(int handle) {
   if (!bio) return nullptr;
   BIO_set_fd(bio, handle, BIO_NOCLOSE);
   return bio;
+}
+
+namespace {
+
+// The state of one of our BIOs; null for any other BIO.
+const SocketState* OwnState(BIO* bio) {
+  if (!bio || !SocketMethod() || ::BIO_method_type(bio) != g_socketType) return nullptr;
+  return StateOf(bio);
+}
+
+}  // namespace
+
+bool SocketBioTruncated(BIO* bio) {
+  const SocketState* state = OwnState(bio);
+  return state && state->truncated;
+}
+
+bool SocketBioInsideRecord(BIO* bio) {
+  const SocketState* state = OwnState(bio);
+  return state && !state->framing.AtBoundary();
 }
 
 }  // namespace palisar::crypto

@@ -185,6 +185,14 @@ void PushSystemError(int error, const char* call) {
   errno = saved;
 }
 
+void PushUnexpectedEof() {
+  const int saved = errno;
+  ::ERR_new();
+  ::ERR_set_debug(kOwnSourceName, 0, "recv");
+  ::ERR_set_error(ERR_LIB_SSL, SSL_R_UNEXPECTED_EOF_WHILE_READING, nullptr);
+  errno = saved;
+}
+
 unsigned long PeekFailure(const char* function, int line) {
   if (unsigned long code = PeekFirstError()) return code;
   PushOwnError(function, line);

@@ -99,6 +99,9 @@ void PushOwnError(const char* function, int line);
 // Queues a system error (errno value error) raised by call, e.g. "send"; reads
 // back as library 2 with error as its reason. errno is left as it was.
 void PushSystemError(int error, const char* call);
+// Queues the TLS library's own "unexpected eof while reading": the peer's TCP
+// stream ended inside a TLS record.
+void PushUnexpectedEof();
 // The code to answer for a failed call: the oldest queued entry's, or, when OpenSSL
 // queued nothing for the refusal, the system's own error queued now (naming the
 // function and line), so that a failure never reads as success.

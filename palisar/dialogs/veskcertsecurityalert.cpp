@@ -72,7 +72,8 @@ void VeskCertSecurityAlert::SetupWindow() {
   SetLine(m_dateIcon, m_dateText, m_dateOk ? kInformationIcon : kWarningIcon,
           Text(m_dateOk ? kDateValidText : kDateInvalidText, kLineTextSize));
   SetLine(m_subjectIcon, m_subjectText, m_nameOk ? kInformationIcon : kErrorIcon,
-          Text(m_nameOk ? kSubjectValidText : kSubjectInvalidText, kLineTextSize));
+          Text(m_nameOk ? kSubjectValidText : kSubjectInvalidText, kLineTextSize) +
+              (m_nameCheck.empty() ? "" : "\r\n" + m_nameCheck));
   if (m_otherOk) {
     SetLine(m_otherIcon, m_otherText, "", "");
   } else {

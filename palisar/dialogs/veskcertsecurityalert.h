@@ -69,6 +69,10 @@ class PALISAR_EXPORT VeskCertSecurityAlert final : public VeskDialog {
   // with a certificate.
   void SetupWindow() override;
 
+  // What the host-name check compared (host text, the certificate's names, the
+  // rule); shown on the subject line below its verdict. Call before Execute.
+  void SetNameCheck(const std::string& text) { m_nameCheck = text; }
+
  private:
   // The status the certificate viewer is given: "not verified" (the viewer's own
   // verdict), unless issuer and dates are fine, when a wrong subject (51), else the
@@ -89,6 +93,7 @@ class PALISAR_EXPORT VeskCertSecurityAlert final : public VeskDialog {
   X509* m_certificate;
   STACK_OF(X509)* m_authorities;
   int m_otherError;
+  std::string m_nameCheck;
 
   // Children of the dialog, deleted with it.
   TStatic* m_otherText;

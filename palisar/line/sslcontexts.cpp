@@ -21,8 +21,9 @@ int VerifyForConnection(X509_STORE_CTX* ctx, void* /*unused*/) {
 
 // The protocol limits of method on a fresh context.
 void LimitProtocols(SSL_CTX* context, VeskSSLComm::VeskSSLMethod method) {
-  // A peer that drops TCP without close_notify reads as closed by the peer (6),
-  // as the line expects, and not as a protocol error.
+  // Old hosts drop TCP without close_notify: at a record boundary that reads as
+  // closed by the peer (6), as the line expects, not as a protocol error. An end
+  // inside a record is caught by the socket BIO, which follows the framing.
   ::SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
   switch (method) {
     case VeskSSLComm::MethodSSLv2:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "palisar/line/vesksecurityexception.h"
+#include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/resources/palisarmodule.h"
 #include "platform/net/wsaerrors.h"
@@ -146,9 +147,13 @@ int VeskCommLine::DoLineNotification(int event) {
     case FD_WRITE:
     case FD_OOB:
       return event;
-    case FD_CLOSE:
+    case FD_CLOSE: {
+      // A host that closes inside a TLS record has cut data short: that is an SSL
+      // failure (the texts through GetSSLErrors), never a normal end.
+      const bool cut = (m_state == kSSLHandshake || m_state == kSSLEstablished) && m_ssl && m_ssl->NoteTransportClosed();
       SetIdleState();
-      return FD_CLOSE;
+      return cut ? kSSLFailed : FD_CLOSE;
+    }
     default:
       return 0;
   }

@@ -88,7 +88,9 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   // error (the line stays resolving); kWrongState when not resolving.
   int DoClusterNotification(long lParam);
   // The event bits of WM_SOCKET_NOTIFY: answers 16, 1, 2, 4 or 32 for those
-  // events (16 makes the line connected, 32 idle), 0 for anything else.
+  // events (16 makes the line connected, 32 idle), 0 for anything else. A close
+  // that cuts an SSL record short also makes the line idle but answers
+  // kSSLFailed, with the truncation's text in GetSSLErrors.
   int DoLineNotification(int event);
 
   // Sends count bytes (urgent: out of band). Data the socket cannot send at once is
@@ -137,6 +139,13 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   // subject's alternative names as "[dotted type]value" run together; "" for
   // other items, without SSL or without that certificate.
   std::string QueryCertificate(bool client, int item, VeskDate::DateFormat dateFormat);
+
+  // The host-name rule of the next SSL starts: false (the default), the server
+  // certificate's alternative names as RFC 6125 has them; true, the older rule
+  // of the host text anywhere in the certificate's common name, for hosts whose
+  // certificates rely on it.
+  void SetLegacyHostMatch(bool legacy) { m_legacyHostMatch = legacy; }
+  bool GetLegacyHostMatch() const { return m_legacyHostMatch; }
 
   // The SSL connection, owned by the line; null before SSL starts. For hosts and tests.
   VeskSSLComm* GetSSLComm() const { return m_ssl; }
@@ -191,4 +200,5 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   int m_lastSSLState = 0;
   std::uint32_t m_sslErrorCode = 0;
   VeskX509Certificate* m_certificate = nullptr;  // owned
+  bool m_legacyHostMatch = false;
 };

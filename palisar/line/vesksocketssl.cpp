@@ -67,6 +67,8 @@ ErrorText TextForState(int state) {
       return {22204, false};
     case VeskSSLComm::kUnknownMethod:
       return {22203, false};
+    case VeskSSLComm::kTruncated:
+      return {22947, true};
     default:
       return {22214, true};
   }
@@ -91,6 +93,7 @@ int VeskCommLine::SSLLineConnect(int method, bool verifyServer, bool checkCRL, b
       m_sslErrorCode = m_ssl->GetLibraryError();
       return kSSLFailed;
     }
+    m_ssl->SetLegacyHostMatch(m_legacyHostMatch);
     m_state = kSSLHandshake;
     m_sslActive = true;
     done = m_ssl->Connect(true, certificateFile, password);

@@ -8,6 +8,7 @@
 #include "palisar/crypto/socketbio_p.h"
 #include "palisar/crypto/sslerrors_p.h"
 #include "palisar/line/sslcontexts_p.h"
+#include "palisar/line/veskhostname_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/store/shareddatabase_p.h"
@@ -32,15 +33,6 @@ void ReleaseText(char*& text, bool wipe) {
   if (wipe) ::OPENSSL_cleanse(text, std::strlen(text));
   delete[] text;
   text = nullptr;
-}
-
-// A server name indication carries DNS names only (RFC 6066 section 3): never an
-// address literal.
-bool IsAddressText(const char* host) {
-  ASN1_OCTET_STRING* address = ::a2i_IPADDRESS(host);
-  if (!address) return false;
-  ::ASN1_OCTET_STRING_free(address);
-  return true;
 }
 
 }  // namespace
@@ -107,10 +99,13 @@ VeskSSLComm::VeskSSLComm(int socket, VeskSSLMethod method, char* hostName, TWind
       } else {
         ::SSL_set_verify(connection, SSL_VERIFY_NONE, nullptr);
       }
-      if (record.hostName[0] != '\0' && !IsAddressText(record.hostName)) {
+      // A server name indication carries DNS names only (RFC 6066 section 3),
+      // never an address literal, bracketed or not.
+      const std::string bare = palisar::detail::BareHost(record.hostName);
+      if (!bare.empty() && !palisar::detail::IsAddressText(bare)) {
         // Without the name a server hosting several names may present the wrong
         // certificate; a name it refuses to carry is no reason to give up.
-        SSL_set_tlsext_host_name(connection, record.hostName);
+        SSL_set_tlsext_host_name(connection, bare.c_str());
       }
       // Our own socket BIO: the library's would raise SIGPIPE on a reset peer.
       BIO* bio = crypto::NewSocketBio(socket);
@@ -172,11 +167,26 @@ bool VeskSSLComm::Connect(bool first, char* certFile, char* password) {
     m_errorState = 0;
     return true;
   }
+  NoteFailure(result);
+  return false;
+}
+
+void VeskSSLComm::NoteFailure(int result) {
+  SSL* connection = m_connection.get();
   // The state is read while the queue still holds the cause: taking the cause off
   // first would turn a protocol error into a system error.
   m_errorState = ::SSL_get_error(connection, result);
+  if (crypto::SocketBioTruncated(::SSL_get_rbio(connection))) m_errorState = kTruncated;
   m_libraryError = crypto::GetFirstError();
-  return false;
+}
+
+bool VeskSSLComm::NoteTransportClosed() {
+  if (!m_connection || !crypto::SocketBioInsideRecord(::SSL_get_rbio(m_connection.get()))) return false;
+  crypto::ClearErrors();
+  crypto::PushUnexpectedEof();
+  m_errorState = kTruncated;
+  m_libraryError = crypto::GetFirstError();
+  return true;
 }
 
 int VeskSSLComm::Read(char* buffer, int& count) { return Transfer(::SSL_read, buffer, count); }
@@ -200,8 +210,7 @@ int VeskSSLComm::Transfer(int (*operation)(SSL*, void*, int), char* buffer, int&
     m_errorState = 0;
     count = result;
   } else {
-    m_errorState = ::SSL_get_error(m_connection.get(), result);
-    m_libraryError = crypto::GetFirstError();
+    NoteFailure(result);
     count = 0;
   }
   return m_errorState;
@@ -280,4 +289,12 @@ std::int16_t VeskSSLComm::GetClientCertError() const { return m_verifyData->clie
 void VeskSSLComm::SetCertVerifyOptions(bool verifyServer, bool checkCRL) {
   m_verifyData->verifyServer = verifyServer;
   m_verifyData->checkCRL = checkCRL;
+}
+
+void VeskSSLComm::SetLegacyHostMatch(bool legacy) { m_verifyData->legacyHostMatch = legacy; }
+
+std::string VeskSSLComm::GetHostNameCheck() {
+  X509* peer = m_verifyData->peerCert;
+  if (!peer) return "";
+  return palisar::detail::DescribeHostNameCheck(peer, m_verifyData->hostName, m_verifyData->legacyHostMatch);
 }

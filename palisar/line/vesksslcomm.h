@@ -64,6 +64,10 @@ struct PALISAR_EXPORT VerifyCertData {
   // reason (0: none), and the code of a failed read of the certificate file.
   int clientCertReason = 0;
   unsigned long clientCertFileError = 0;
+  // The host-name rule: false, the certificate's alternative names as RFC 6125
+  // has them (the common name only without DNS names); true, the older rule of
+  // the host text anywhere in the common name, for hosts that rely on it.
+  bool legacyHostMatch = false;
 };
 
 // One handshake on one socket that the line has connected; the line makes a new
@@ -79,6 +83,9 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
   static constexpr int kSocketNotAttached = 192;
   static constexpr int kNoContext = 195;
   static constexpr int kUnknownMethod = 254;
+  // The host's stream ended inside a TLS record: the record's data is lost. A
+  // failure of its own, never the peer's close (which ends at a record boundary).
+  static constexpr int kTruncated = 180;
 
   // Certificate problem codes read by the host through the line.
   static constexpr std::int16_t kCertOk = 0;
@@ -140,10 +147,22 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
   std::int16_t GetServerCertError() const;
   std::int16_t GetClientCertError() const;
   void SetCertVerifyOptions(bool verifyServer, bool checkCRL);
+  // The host-name rule of the handshake's check (see VerifyCertData); set before
+  // the first Connect.
+  void SetLegacyHostMatch(bool legacy);
+  // What the host-name check compares: the host text and the server
+  // certificate's DNS names, IP addresses and common name, and the rule; "" when
+  // there is no server certificate. Windows-1252 catalogue texts.
+  std::string GetHostNameCheck();
 
   // Opens the certificate viewer on the server's certificate, modal, with the
   // handshake's verdict as its status.
   void ShowCertificate(char* title);
+
+  // The line heard that the host closed the TCP connection: when that cut a
+  // record short, the connection's error state becomes kTruncated (with the
+  // library's "unexpected eof while reading" queued) and the answer is true.
+  bool NoteTransportClosed();
 
   // Handshake callbacks; the record reaches them through the SSL object's and the
   // store context's application data.
@@ -166,6 +185,10 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
   // One library read or write (SSL_read or SSL_write) with Read's and Write's
   // bookkeeping.
   int Transfer(int (*operation)(SSL*, void*, int), char* buffer, int& count);
+  // The error state of a failed library call that answered result, and the
+  // library error code saved with it; a stream cut inside a record is kTruncated
+  // whatever the library made of it.
+  void NoteFailure(int result);
 
   std::unique_ptr<VerifyCertData> m_verifyData;
   const SSL_METHOD* m_method = nullptr;

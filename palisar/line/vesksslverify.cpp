@@ -1,17 +1,15 @@
 // The handshake's own checks of the server's certificate: local authorities only,
-// revocation lists fetched on demand, the host name in the common name, and the
-// user's word on whatever is wrong.
+// revocation lists fetched on demand, the host name among the certificate's names,
+// and the user's word on whatever is wrong.
 //
 // CertVerifyCallBack replaces the library's chain verification for a connection;
 // it runs X509_verify_cert itself (once more after each fresh revocation list) and
 // ServerCertificateCallBack, the per-certificate callback, sorts each problem into
 // one of four verdicts in the connection's record. The decision - go on, refuse, or
 // ask the user through the security alert - is taken once, in CertVerifyCallBack.
-#include <cctype>
-#include <cstring>
-
 #include "palisar/crypto/x509glue_p.h"
 #include "palisar/dialogs/veskcertsecurityalert.h"
+#include "palisar/line/veskhostname_p.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/store/veskx509util.h"
 #include "palisar/x509/veskx509cert.h"
@@ -26,6 +24,7 @@ constexpr int kNotYetValid = 9;
 constexpr int kExpired = 10;
 constexpr int kCrlNotYetValid = 11;
 constexpr int kCrlExpired = 12;
+constexpr int kSelfSignedLeaf = 18;
 constexpr int kNotBeforeField = 13;
 constexpr int kNotAfterField = 14;
 constexpr int kSelfSignedInChain = 19;
@@ -38,32 +37,8 @@ constexpr int kApplicationError = 50;
 constexpr int kRecordIndex = 0;
 // Fresh revocation lists tried per verification.
 constexpr int kMaxCrlDownloads = 2;
-constexpr int kCommonNameSize = 256;
 
 bool AllVerdictsOk(const VerifyCertData& data) { return data.trustOk && data.dateOk && data.nameOk && data.otherOk; }
-
-// Whether the host text occurs anywhere in the certificate's common name, letter
-// case aside. Deliberately a substring test: host names given as short aliases
-// ("mainframe") are meant to match longer common names ("SYSMAINFRAME01").
-bool CommonNameHoldsHost(X509* cert, const char* host) {
-  char name[kCommonNameSize] = "";
-  X509_NAME* subject = cert ? ::X509_get_subject_name(cert) : nullptr;
-  const int read = subject ? ::X509_NAME_get_text_by_NID(subject, NID_commonName, name, sizeof name) : -1;
-  if (read < 0) return false;
-  const std::size_t nameLength = std::strlen(name);
-  // A zero byte inside the name would hide what follows it ("bank.example\0.evil"):
-  // such a name names no host.
-  if (nameLength != static_cast<std::size_t>(read)) return false;
-  const std::size_t hostLength = std::strlen(host);
-  if (hostLength > nameLength) return false;
-  auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-  for (std::size_t start = 0; start + hostLength <= nameLength; ++start) {
-    std::size_t i = 0;
-    while (i < hostLength && lower(name[start + i]) == lower(host[i])) ++i;
-    if (i == hostLength) return true;
-  }
-  return false;
-}
 
 // Puts one verification problem into its verdict.
 void Sort(VerifyCertData& data, int error) {
@@ -83,6 +58,16 @@ void Sort(VerifyCertData& data, int error) {
       data.dateOk = false;
       data.dateError = error;
       data.serverCertError = VeskSSLComm::kCertDate;
+      return;
+    case kSelfSignedLeaf:
+      // A server that signed its own certificate, which the trusted list lacks, is
+      // vouched for by nobody the user trusts: the issuer line must say so, not
+      // only the last line.
+      data.trustOk = false;
+      data.trustError = error;
+      data.otherOk = false;
+      data.otherError = error;
+      data.serverCertError = VeskSSLComm::kCertIssuer;
       return;
     case kSelfSignedInChain:
     case kLeafSignature:
@@ -166,6 +151,10 @@ int VerifyServer(X509_STORE_CTX* ctx, VerifyCertData& data) {
   VeskCertSecurityAlert alert(data.window, data.security, data.dateFormat, data.peerCert, data.caStack, data.trustOk,
                               data.dateOk, data.nameOk, data.otherOk, data.otherError, nullptr, TPoint(0, 0),
                               VeskCertSecurityAlert::kTemplate);
+  // The user sees which names were compared, so a mismatch can be understood.
+  if (data.peerCert) {
+    alert.SetNameCheck(palisar::detail::DescribeHostNameCheck(data.peerCert, data.hostName, data.legacyHostMatch));
+  }
   if (alert.Execute() != VeskCertSecurityAlert::kContinue) return 0;
   data.peerStatus = AcceptedStatus(data);
   // The handshake goes on as after a successful verification.
@@ -204,7 +193,7 @@ int VeskSSLComm::ServerCertificateCallBack(int /*ok*/, X509_STORE_CTX* ctx) {
       ::X509_free(data->peerCert);
       data->peerCert = current;
     }
-    data->nameOk = CommonNameHoldsHost(current, data->hostName);
+    data->nameOk = palisar::detail::CertificateNamesHost(current, data->hostName, data->legacyHostMatch);
     if (!data->nameOk) ::X509_STORE_CTX_set_error(ctx, kUntrusted);
   }
   Sort(*data, palisar::crypto::ContextVerifyError(ctx));

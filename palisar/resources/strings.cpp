@@ -349,6 +349,16 @@ const TStringEntry kEntries[] = {
     {22935, "Imported into"},
     {22936, "Removed from"},
     {22937, "The private key is not exportable"},
+
+    // the secure line against a hostile network: host-name check, truncation, time-outs
+    {22940, "Host name"},
+    {22941, "DNS names"},
+    {22942, "IP addresses"},
+    {22943, "Common name"},
+    {22944, "none"},
+    {22945, "RFC 6125 rule: alternative names first, the common name only without DNS names"},
+    {22946, "legacy rule: the host text anywhere in the common name"},
+    {22947, "SSL connection truncated: the host's data ended in the middle of a record"},
 };
 
 }  // namespace

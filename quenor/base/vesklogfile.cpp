@@ -24,6 +24,17 @@ constexpr std::size_t kMaxTextLine = 255;
 constexpr std::size_t kDumpPerLine = 16;
 // The explorer-style dialog flag of the platform's common dialogs.
 constexpr DWORD kExplorerDialog = 0x80000;
+constexpr ::mode_t kTraceMode = 0600;
+
+// An earlier trace of our own that is replaced keeps its mode through the
+// truncation; the new content is as private as a new file's. Devices and other
+// people's files (a trace to /dev/null, or a file shared on purpose) stay as
+// their owner set them.
+void KeepPrivate(int fd) {
+  struct ::stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) return;
+  if ((status.st_mode & 07777) != kTraceMode) ::fchmod(fd, kTraceMode);
+}
 
 // Fills the header texts' "%s" and "%i" in order; nothing else in them is special.
 std::string FormatHeader(const std::string& format, const std::string& text, int count) {
@@ -76,10 +87,13 @@ int VeskLogFile::OpenTrace(const char* name) {
   m_fileName = name;
   detail::ToSlashes(m_fileName);
   TidyFileName();
-  if (!TFile::Open(m_fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)) {
+  // A trace holds what the user typed to the host, passwords included: only its
+  // owner may read it.
+  if (!TFile::Open(m_fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, kTraceMode)) {
     m_open = false;
     return kOpenFailed;
   }
+  KeepPrivate(GetHandle());
   m_open = true;
   m_used = 0;
   return kOpened;

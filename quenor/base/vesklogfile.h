@@ -36,9 +36,11 @@ class QUENOR_EXPORT VeskLogFile : public TFile, public VeskObject {
 
   const char* GetClassNameA() const override { return "VeskLogFile"; }
 
-  // Stores and tidies name (either separator accepted) and creates the file empty:
-  // -13 opened, -12 failed (closed afterwards), -10 empty or null name. A file
-  // already open is closed first. The two are the same operation.
+  // Stores and tidies name (either separator accepted) and creates the file empty,
+  // readable and writable by its owner only (mode 0600, also for an earlier trace
+  // of the owner's that it replaces): -13 opened, -12 failed (closed afterwards),
+  // -10 empty or null name. A file already open is closed first. The two are the
+  // same operation.
   int OpenLog(const char* name);
   int OpenTrace(const char* name);
   // Asks the parent's save dialog for the name: -12 without a parent or when

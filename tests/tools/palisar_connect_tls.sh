@@ -78,4 +78,35 @@ if timeout 60 "$palisar" connect 127.0.0.1 "$port" --tls 117 < /dev/null 2> "$wo
   echo "the negotiating method accepted TLS 1.0" >&2; exit 1
 fi
 grep -q "SSL protocol error" "$work/err"
+# Misbehaving hosts behind a relay (TLS 1.2, so the relay sees the record types):
+# a record cut short fails with its own text, a close without close_notify after a
+# whole record is a normal end with all the data.
+start_server relayed -tls1_2
+relay() {
+  : > "$work/relay-$1.log"
+  python3 "$(dirname "$0")/../support/misbehavingpeer.py" "$1" "$port" > "$work/relay-$1.log" &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    relay_port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$work/relay-$1.log")
+    [ -n "$relay_port" ] && return 0
+    sleep 0.1
+  done
+  echo "the relay $1 did not start" >&2; exit 1
+}
+relay cut
+for mode in "" --notify; do
+  echo "== cut record ${mode:-blocking}"
+  if timeout 60 "$palisar" connect 127.0.0.1 "$relay_port" --tls 117 $mode < "$work/in" > "$work/out" 2> "$work/err"; then
+    cat "$work/err"; echo "a cut record passed for a clean end" >&2; exit 1
+  fi
+  grep -q "SSL connection truncated" "$work/err"
+  [ ! -s "$work/out" ]
+done
+relay close
+for mode in "" --notify; do
+  echo "== close without close_notify ${mode:-blocking}"
+  printf 'first line\n' | timeout 60 "$palisar" connect 127.0.0.1 "$relay_port" --tls 117 $mode > "$work/out" 2> "$work/err"
+  [ "$(cat "$work/out")" = "enil tsrif" ]
+done
+
 echo "palisar connect --tls: all passed"

@@ -21,6 +21,7 @@ struct ConnectOptions {
   bool unattended = false;
   std::string certFile;  // the unattended client certificate, with its password
   std::string password;
+  bool legacyHostMatch = false;  // the older host-name rule: host text within the common name
 };
 
 // Opens a plain line to host and port as an emulator would and relays standard

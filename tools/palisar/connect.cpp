@@ -40,6 +40,15 @@ int Report(const char* what, int result) {
   return 1;
 }
 
+// What the host-name check compared, when the server's certificate was verified.
+void PrintHostNameCheck(VeskCommLine& line, std::FILE* out) {
+  const VerifyCertData& record = *line.GetSSLComm()->GetVerifyData();
+  const std::string compared = line.GetSSLComm()->GetHostNameCheck();
+  if (!record.verifyServer || compared.empty()) return;
+  std::fprintf(out, "host name %s: %s\n", record.nameOk ? "matches" : "DOES NOT MATCH",
+               Cp1252ToUtf8(compared).c_str());
+}
+
 // An SSL failure with the line's own texts for it: the text of its last error, else
 // the library's queue.
 int ReportSSL(VeskCommLine& line, const char* what, int result) {
@@ -55,6 +64,7 @@ int ReportSSL(VeskCommLine& line, const char* what, int result) {
   if (line.GetSSLComm()) {
     std::fprintf(stderr, "palisar: server certificate problem %u, client certificate problem %u\n",
                  line.GetServerCertificateError(), line.GetClientCertificateError());
+    PrintHostNameCheck(line, stderr);
   }
   return 1;
 }
@@ -138,6 +148,7 @@ void PrintSecurity(VeskCommLine& line, std::FILE* out) {
   std::fprintf(out, "verdicts: issuer %s, dates %s, name %s, other %s; client certificate problem code %u\n",
                verdict(record.trustOk), verdict(record.dateOk), verdict(record.nameOk), verdict(record.otherOk),
                line.GetClientCertificateError());
+  PrintHostNameCheck(line, out);
 }
 
 namespace {
@@ -336,6 +347,9 @@ int RunNotified(VeskCommLine& line, TrafficTrace& trace, TWindow& window,
           finish(exitCode);
         }
         break;
+      case VeskCommLine::kSSLFailed:  // the host's close cut a record short (or broke it)
+        fail("connection", error != 0 ? error : event);
+        break;
       default:
         break;
     }
@@ -379,6 +393,7 @@ int RunConnect(const ConnectOptions& options) {
                 (options.tlsMethod != 0 ? " SSL method " + std::to_string(options.tlsMethod) : ""));
   }
   VeskCommLine line(&window, &security, VeskDate::Brazilian);
+  line.SetLegacyHostMatch(options.legacyHostMatch);
   return options.notify ? RunNotified(line, trace, window, options)
                         : RunBlocking(line, trace, options);
 }

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
   connect->add_flag("--crl", connectOptions.crl, "check the revocation lists while verifying");
   connect->add_flag("--unattended", connectOptions.unattended,
                     "no dialogs: problems refuse, the client certificate comes from --cert");
+  connect->add_flag("--legacy-host-match", connectOptions.legacyHostMatch,
+                    "check the host name the older way: anywhere in the certificate's common name");
   CLI::Option* certOption =
       connect->add_option("--cert", connectOptions.certFile, "client certificate file for --unattended");
   connect->add_option("--password", connectOptions.password, "password of the --cert file")->needs(certOption);

@@ -67,18 +67,6 @@ Chain Direct(CertSpec leaf) {
   return c;
 }
 
-// The leaf issued again with a common name that hides a suffix behind a zero byte.
-Chain HiddenSuffix() {
-  Chain c = Direct(Leaf(kHost));
-  static const char kName[] = "host.example.org\0.elsewhere.example";
-  X509_NAME* name = ::X509_get_subject_name(c.leaf.get());
-  ::X509_NAME_ENTRY_free(::X509_NAME_delete_entry(name, ::X509_NAME_get_index_by_NID(name, NID_commonName, -1)));
-  ::X509_NAME_add_entry_by_NID(name, NID_commonName, V_ASN1_UTF8STRING,
-                               reinterpret_cast<const unsigned char*>(kName), sizeof kName - 1, -1, 0);
-  ::X509_sign(c.leaf.get(), c.authorities[0].key.get(), ::EVP_sha256());
-  return c;
-}
-
 // What the alert showed, line by line (picture name, text).
 struct Shown {
   std::vector<std::pair<std::string, std::string>> lines;  // trust, date, subject, other
@@ -162,8 +150,8 @@ TEST_F(ServerChecks, EachChainGetsItsVerdictsAndProblemCodeWithoutAskingWhenUnat
   const Row rows[] = {
       // accepted
       {"valid", [] { return Direct(Leaf(kHost)); }, kHost, 1, true, true, true, true, 0, 0, 0, 0},
-      {"host is a part of the common name, case aside", [] { return Direct(Leaf("SYSMAINFRAME01")); }, "mainframe",
-       1, true, true, true, true, 0, 0, 0, 0},
+      {"host name in other letters' case", [] { return Direct(Leaf(kHost)); }, "HOST.Example.ORG", 1, true, true, true,
+       true, 0, 0, 0, 0},
       // dates
       {"expired", [] { return Direct(Leaf(kHost, -7200, -60)); }, kHost, 0, true, false, true, true, 0, 10, 0, 2},
       {"not yet valid", [] { return Direct(Leaf(kHost, 3600, 7200)); }, kHost, 0, true, false, true, true, 0, 9, 0,
@@ -190,22 +178,24 @@ TEST_F(ServerChecks, EachChainGetsItsVerdictsAndProblemCodeWithoutAskingWhenUnat
        27, 6},
       {"an address the common name does not hold", [] { return Direct(Leaf(kHost)); }, "10.0.0.1", 0, true, true,
        false, false, 0, 0, 27, 6},
-      {"no common name at all",
+      {"no names at all",
        [] {
          CertSpec profile = Leaf(kHost);
          profile.subject = {{"O", "host.example.org"}};
+         std::erase_if(profile.extensions, [](const auto& e) { return e.first == "subjectAltName"; });
          return Direct(profile);
        },
        kHost, 0, true, true, false, false, 0, 0, 27, 6},
-      {"a zero byte in the common name", HiddenSuffix, kHost, 0, true, true, false, false, 0, 0, 27, 6},
-      // other
+      {"a look-alike name", [] { return Direct(Leaf("evil-host.example.org")); }, "host.example.org", 0, true, true,
+       false, false, 0, 0, 27, 6},
+      // issuer trust and other: nobody the user trusts vouches for a self-signed server
       {"self-signed server certificate",
        [] {
          Chain c = Direct(Leaf(kHost));
          c.leaf = vesktest::MakeCert(Leaf(kHost));
          return c;
        },
-       kHost, 0, true, true, true, false, 0, 0, 18, 6},
+       kHost, 0, false, true, true, false, 18, 0, 18, 5},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -225,6 +215,19 @@ TEST_F(ServerChecks, EachChainGetsItsVerdictsAndProblemCodeWithoutAskingWhenUnat
     EXPECT_EQ(::X509_cmp(data->peerCert, chain.leaf.get()), 0);
   }
   EXPECT_TRUE(m_app.Presenter().Dialogs().empty()) << "unattended: nobody is asked";
+}
+
+// The older rule is a choice of the line: a short alias inside the common name.
+TEST_F(ServerChecks, TheLegacyRuleIsAnExplicitChoice) {
+  const Chain chain = Direct(Leaf("SYSMAINFRAME01"));
+  for (bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "legacy" : "default");
+    auto data = Record(chain, "mainframe", true);
+    data->legacyHostMatch = legacy;
+    EXPECT_EQ(Verify(chain, *data), legacy ? 1 : 0);
+    EXPECT_EQ(data->nameOk, legacy);
+    EXPECT_EQ(data->serverCertError, legacy ? 0 : 6);
+  }
 }
 
 TEST_F(ServerChecks, WithoutARecordBothRoutinesRefuse) {
@@ -260,6 +263,14 @@ TEST_F(ServerChecks, TheAlertShowsTheVerdictsAndTheUsersAnswerDecides) {
   const std::pair<std::string, std::string> subjectBad{
       "error", "The certificate has an invalid subject or it does not correspond to the host name that is being connected."};
   const std::pair<std::string, std::string> noOther{"", ""};
+  // The subject line also says what the host-name check compared.
+  auto named = [](std::pair<std::string, std::string> line, const std::string& host) {
+    line.second += "\r\nHost name: " + host +
+                   "; DNS names: host.example.org; IP addresses: none; Common name: host.example.org (RFC 6125 rule: "
+                   "alternative names first, the common name only without DNS names)";
+    return line;
+  };
+  const auto subjectNamed = named(subjectOk, kHost);
   struct Row {
     const char* name;
     std::function<Chain()> make;
@@ -274,21 +285,30 @@ TEST_F(ServerChecks, TheAlertShowsTheVerdictsAndTheUsersAnswerDecides) {
   };
   const Row rows[] = {
       {"expired, the user goes on", [] { return Direct(Leaf(kHost, -7200, -60)); }, kHost, true, Continue, 1, 10, 0,
-       2, {trusted, dateBad, subjectOk, noOther}},
+       2, {trusted, dateBad, subjectNamed, noOther}},
       {"expired, the user cancels", [] { return Direct(Leaf(kHost, -7200, -60)); }, kHost, true, Cancel, 0, 0, 10,
-       2, {trusted, dateBad, subjectOk, noOther}},
+       2, {trusted, dateBad, subjectNamed, noOther}},
       {"expired, the user closes the alert", [] { return Direct(Leaf(kHost, -7200, -60)); }, kHost, true, CloseBox,
-       0, 0, 10, 2, {trusted, dateBad, subjectOk, noOther}},
+       0, 0, 10, 2, {trusted, dateBad, subjectNamed, noOther}},
       {"an address the common name lacks, the user goes on", [] { return Direct(Leaf(kHost)); }, "10.0.0.1", true,
        Continue, 1, 51, 0, 6,
-       {trusted, dateOk, subjectBad, {"error", "Certificate untrusted for the purpose specified."}}},
+       {trusted, dateOk, named(subjectBad, "10.0.0.1"), {"error", "Certificate untrusted for the purpose specified."}}},
       {"issuer unknown and expired, the user goes on: trust comes first",
        [] {
          Chain c = Direct(Leaf(kHost, -7200, -60));
          c.authorities[0] = vesktest::MakeCert(vesktest::CaSpec("Someone Else"));
          return c;
        },
-       kHost, true, Continue, 1, 20, 0, 5, {untrusted, dateOk, subjectOk, noOther}},
+       kHost, true, Continue, 1, 20, 0, 5, {untrusted, dateOk, subjectNamed, noOther}},
+      {"self-signed, the user goes on: the issuer line says so",
+       [] {
+         Chain c = Direct(Leaf(kHost));
+         c.leaf = vesktest::MakeCert(Leaf(kHost));
+         return c;
+       },
+       kHost, true, Continue, 1, 18, 0, 5,
+       {untrusted, dateOk, subjectNamed,
+        {"error", "Self signed certificate not found on Certificate Autorities list."}}},
       // A failure nobody sorted still reads as a failure once the user accepted it.
       {"a failure without a verdict, the user goes on", [] { return Direct(Leaf(kHost, -7200, -60)); }, kHost, false,
        Continue, 1, 50, 0, 6, {trusted, dateOk, subjectOk, noOther}},

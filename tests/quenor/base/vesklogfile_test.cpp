@@ -2,6 +2,7 @@
 #include "quenor/base/vesklogfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -171,6 +172,32 @@ TEST(VeskLogFile, OpenResults) {
   EXPECT_FALSE(log.Close());
   EXPECT_EQ(ReadFile(dir / "old.trc"), "x\r\n");
   EXPECT_STREQ(log.GetClassNameA(), "VeskLogFile");
+}
+
+// A trace can hold passwords typed to the host: whatever the umask, new traces
+// and replaced earlier ones are the owner's alone.
+TEST(VeskLogFile, TracesAreReadableByTheirOwnerOnly) {
+  ScratchDir dir;
+  const ::mode_t oldMask = ::umask(0);
+  dir.Write("earlier.trc", "old");
+  ::chmod((dir / "earlier.trc").c_str(), 0644);
+  for (const char* name : {"new.trc", "earlier.trc"}) {
+    SCOPED_TRACE(name);
+    VeskLogFile log;
+    ASSERT_EQ(log.OpenTrace((dir / name).c_str()), VeskLogFile::kOpened);
+    struct ::stat status {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+  }
+  ::umask(oldMask);
+  // A device stays as it is.
+  struct ::stat before {};
+  ASSERT_EQ(::stat("/dev/null", &before), 0);
+  VeskLogFile null;
+  ASSERT_EQ(null.OpenTrace("/dev/null"), VeskLogFile::kOpened);
+  struct ::stat after {};
+  ASSERT_EQ(::stat("/dev/null", &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
 TEST(VeskLogFile, TidiesNamesInTheCurrentDirectory) {
