@@ -19,6 +19,8 @@ DATE_OK = r"\(i\) The certificate date is valid\."
 DATE_BAD = r"\(!\) The certificate date is expired or is not yet valid\."
 NAME_OK = r"\(i\) The certificate has an valid subject"
 NAME_BAD = r"\(x\) The certificate has an invalid subject"
+# The subject line says what the host-name check compared.
+COMPARED_OTHER = r"Host name: localhost; DNS names: none;"
 QUESTION = r"Co\(n\)tinue  \[\(C\)ancel\]  \(S\)how Certificate \? "
 
 
@@ -35,8 +37,10 @@ def main():
             # name, certificate, the alert's lines in order, the answers after the first question
             ("expired", ca.issue("expired", "localhost", "20200101000000Z", "20200201000000Z"),
              [TRUSTED, DATE_BAD, NAME_OK], "cancel"),
-            ("wrong name", ca.issue("wrong", "otherhost"), [TRUSTED, DATE_OK, NAME_BAD], "show, continue"),
-            ("self-signed", clipki.self_signed(work, "self", "localhost"), [DATE_OK, NAME_OK], "continue"),
+            ("wrong name", ca.issue("wrong", "otherhost"), [TRUSTED, DATE_OK, NAME_BAD, COMPARED_OTHER],
+             "show, continue"),
+            # Nobody the user trusts vouches for a self-signed server: the issuer line says so.
+            ("self-signed", clipki.self_signed(work, "self", "localhost"), [UNTRUSTED, DATE_OK, NAME_OK], "continue"),
         ]
         for name, (cert, key), lines, answers in cases:
             print("==", name)
