@@ -6,6 +6,7 @@
 #    pkg-config files, the tools (and their man page and completion when shipped);
 #  - every installed header compiles alone;
 #  - the examples build twice, with find_package(Vesk) and with pkg-config alone;
+#  - the tree configures as a subproject (add_subdirectory) with only the libraries;
 #  - they run: the secure line against openssl s_server on 127.0.0.1 (refused
 #    before its authority is stored, verified after), the DDE-style server with its
 #    client and with gdbus over the session bus, the certificate administration on the
@@ -143,6 +144,23 @@ build_pc ddeclient quenor & first=$!
 build_pc certadmin palisar vesk-platform-qt & second=$!
 wait $first && wait $second || fail "an example does not build with pkg-config"
 echo "examples: built with find_package(Vesk) and with pkg-config"
+
+# --- The tree as a subproject: only the libraries, under the same Vesk:: names ---------
+mkdir -p "$work/outer"
+cat >"$work/outer/CMakeLists.txt" <<OUTER
+cmake_minimum_required(VERSION 3.25)
+project(outer LANGUAGES CXX)
+add_subdirectory("$src" vesk)
+add_executable(secureline "$src/examples/secureline.cpp")
+target_link_libraries(secureline PRIVATE Vesk::palisar)
+OUTER
+cmake -S "$work/outer" -B "$work/outer/build" -G Ninja >"$work/outer.log" 2>&1 ||
+  { cat "$work/outer.log" >&2; fail "the tree does not configure as a subproject"; }
+targets=$(ninja -C "$work/outer/build" -t targets all)
+grep -q '^libpalisar\.so' <<<"$targets" || fail "the subproject makes no libpalisar"
+! grep -Eq '^(palisar_tests|quenor_tests|palisar_tool|gallery_tool|fuzz_[a-z0-9]+): ' <<<"$targets" ||
+  fail "the subproject builds tests or tools by default"
+echo "subproject: only the libraries, linked as Vesk::palisar"
 
 # --- The examples, run -------------------------------------------------------------------
 export VESK_APP_DIR=$work/app
