@@ -40,9 +40,12 @@ inline void KeepPassword(std::string& field, const std::string& text, std::size_
 }
 
 // A change in password edit editId: a text is kept in field (cut to limit) and
-// enables button buttonId; an empty edit disables the button and keeps field.
+// enables button buttonId; an empty edit disables the button and keeps field. A
+// disabled edit (the chosen file needs no password) decides nothing: choosing a file
+// empties it, and that must not take back what the file's name enabled.
 inline void PasswordEditChanged(TDialog& dialog, int editId, int buttonId, std::string& field, std::size_t limit) {
   TEdit* edit = EditOf(dialog, editId);
+  if (edit && !edit->IsWindowEnabled()) return;
   const bool typed = edit && !edit->GetCaption().empty();
   if (typed) KeepPassword(field, edit->GetCaption(), limit);
   EnableControl(dialog, buttonId, typed);

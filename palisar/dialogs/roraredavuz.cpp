@@ -191,7 +191,12 @@ void RoraRedaVuzinDlg::EnableActions(bool enable) {
   m_removeButton->EnableWindow(enable);
 }
 
-void RoraRedaVuzinDlg::ChooseTab(int tab) { m_tabs->SetSel(tab); }
+void RoraRedaVuzinDlg::ChooseTab(int tab) {
+  // The tab bar and the list under it change together: a box shown next never sits
+  // over one tab's title and another tab's list.
+  m_tabs->SetSel(tab);
+  RedoTabChange();
+}
 
 void RoraRedaVuzinDlg::RedoTabChange() {
   TNotify info;

@@ -34,10 +34,15 @@ int RoraRedaVuzinDlg::StoreCertificates(STACK_OF(X509)* list, int& trustedCount,
   pd::CategoryLists lists{};
   for (int tab = 0; tab < kTabCount; ++tab) lists[static_cast<std::size_t>(tab)] = GetCertificates(tab);
   pd::CategoryCounts counts{};
+  int lastStoredTab = -1;
+  int entityTab = -1;
   const bool copied = pd::SortImported(list, first, lists, counts, [&](const pd::ImportPlace& place, X509* cert,
                                                                       bool already) {
     ChooseTab(place.tab);
-    if (place.target == pd::ImportTarget::Other) RedoTabChange();
+    if (!already) {
+      lastStoredTab = place.tab;
+      if (place.target == pd::ImportTarget::Other && entityTab < 0) entityTab = place.tab;
+    }
     if (already && !fromPkcs12) {
       VeskX509Certificate wrapped(this, cert, m_security, GetAllCAs(), false, false, false);
       m_msgs->StrMessage(wrapped.getSubjectCN().c_str(), pd::kAlreadyStored, pd::kAdminCaption, false);
@@ -47,6 +52,9 @@ int RoraRedaVuzinDlg::StoreCertificates(STACK_OF(X509)* list, int& trustedCount,
   trustedCount += counts[kTrustedTab];
   intermediateCount += counts[kIntermediateTab];
   otherCount += counts[kOtherTab];
+  // The list the user looks at next holds the certificate the file was imported for:
+  // its end-entity certificate, else the last authority stored.
+  if (entityTab >= 0 || lastStoredTab >= 0) ChooseTab(entityTab >= 0 ? entityTab : lastStoredTab);
   return counts[kTrustedTab] + counts[kIntermediateTab] + counts[kOtherTab] + counts[kPersonalTab];
 }
 
@@ -94,6 +102,8 @@ std::optional<bool> RoraRedaVuzinDlg::ImportPkcs12(VeskImportCertificates& dialo
                                              : pd::WithCount(Text(pd::kManyImported), stored);
       m_msgs->StrMessage(report.c_str(), kCertificateAuthority, pd::kAdminCaption, false);
     }
+    // The certificate the user imported is the personal one: its list is shown again.
+    ChooseTab(kPersonalTab);
   }
 
   if (EVP_PKEY* key = dialog.GetKey()) {

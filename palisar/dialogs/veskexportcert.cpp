@@ -160,6 +160,10 @@ void VeskExportCertificate::SetupWindow() {
   Enable(kSearchButton, true);
   Enable(kPasswordEdit, false);
   Enable(kExportButton, false);
+  // A personal certificate has one format only: typing starts with the file's name.
+  if (m_personal) {
+    if (TEdit* edit = Edit(kFileNameEdit)) edit->SetFocus();
+  }
 }
 
 void VeskExportCertificate::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {

@@ -135,7 +135,21 @@ bool TDialog::Build() {
   m_created = true;
   if (presenter) presenter->DialogCreated(*this);
   SetupWindow();
+  SetInitialFocus();
   return true;
+}
+
+void TDialog::SetInitialFocus() {
+  // A control the set-up focused keeps the focus: the set-up knows where typing starts.
+  for (TControl* c : m_ordered) {
+    if (c->HasFocus()) return;
+  }
+  for (TControl* c : m_ordered) {
+    if (c->HasStyle(ctlstyle::TabStop) && c->IsWindowEnabled() && c->IsWindowVisible()) {
+      c->SetFocus();
+      return;
+    }
+  }
 }
 
 void TDialog::TearDown() {

@@ -13,7 +13,8 @@
 // catalogue). Creating it (Execute or Create) makes a control object for every template
 // control: a control object the code made beforehand for that id takes the template's
 // text, style and place; the others are made by the dialog and deleted with it. Then
-// the presenter builds what shows it, SetupWindow runs, and the dialog shows.
+// the presenter builds what shows it, SetupWindow runs, the focus goes to the control
+// the set-up focused (else the first enabled, visible tab stop), and the dialog shows.
 //
 // OK (command 1) transfers the controls' data out and closes only when every control
 // may close (CanClose: a refusing validator complains and keeps it open); Cancel
@@ -85,6 +86,8 @@ class VESK_PLATFORM_EXPORT TDialog : public TWindow {
 
  private:
   bool Build();
+  // Focuses the first enabled, visible tab stop unless the set-up focused a control.
+  void SetInitialFocus();
   void TearDown();
   void EndModal(int result);
 

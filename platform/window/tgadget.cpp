@@ -188,6 +188,17 @@ void TBitmapGadget::Paint(TDC& dc) {
   dc.DrawImage(inner.left, inner.top, m_image, m_current);
 }
 
+TModeGadget::TModeGadget(int virtualKey, const char* text, TBorderStyle style)
+    : TTextGadget(0, style, Center, 4, text), m_virtualKey(virtualKey) {
+  SetEnabled((GetKeyState(m_virtualKey) & 1) != 0);
+}
+
+bool TModeGadget::IdleAction(long idleCount) {
+  TTextGadget::IdleAction(idleCount);
+  SetEnabled((GetKeyState(m_virtualKey) & 1) != 0);
+  return false;
+}
+
 TSeparatorGadget::TSeparatorGadget(int size, int id) : TGadget(id, None), m_size(size > 0 ? size : 6) {}
 
 void TSeparatorGadget::GetDesiredSize(TSize& size) { size = TSize(m_size, m_size); }
@@ -259,6 +270,13 @@ void TGadgetWindow::LayoutSession() {
   }
   const TRect client = GetClientRect();
   if (client.Height() > 0) height = client.Height();
+  // The stretching gadget takes what the others leave, so that whatever comes last
+  // (a status bar's size grip) sits at the right end.
+  if (const std::size_t stretch = StretchingGadget(); stretch < sizes.size()) {
+    int total = 0;
+    for (const TSize& s : sizes) total += s.cx;
+    if (client.Width() > total) sizes[stretch].cx += client.Width() - total;
+  }
   int x = 0;
   for (std::size_t i = 0; i < m_gadgets.size(); ++i) {
     m_gadgets[i]->SetBounds(TRect(x, 0, x + sizes[i].cx, height));
@@ -295,12 +313,18 @@ TStatusBar::TStatusBar(TWindow* parent, TGadget::TBorderStyle style, unsigned mo
   struct Indicator {
     unsigned flag;
     const char* text;
+    int virtualKey;  // 0: no key it follows
   };
-  static const Indicator kIndicators[] = {{ExtendSelection, "EXT"}, {CapsLock, "CAPS"}, {NumLock, "NUM"},
-                                          {ScrollLock, "SCRL"}, {Overtype, "OVR"}, {RecordingMacro, "REC"}};
+  static const Indicator kIndicators[] = {{ExtendSelection, "EXT", 0},        {CapsLock, "CAPS", VK_CAPITAL},
+                                          {NumLock, "NUM", VK_NUMLOCK},       {ScrollLock, "SCRL", VK_SCROLL},
+                                          {Overtype, "OVR", VK_INSERT},       {RecordingMacro, "REC", 0}};
   for (const Indicator& i : kIndicators) {
     if (modeIndicators & i.flag) {
-      TGadgetWindow::Insert(*new TTextGadget(0, style, TTextGadget::Center, 4, i.text));
+      if (i.virtualKey != 0) {
+        TGadgetWindow::Insert(*new TModeGadget(i.virtualKey, i.text, style));
+      } else {
+        TGadgetWindow::Insert(*new TTextGadget(0, style, TTextGadget::Center, 4, i.text));
+      }
       ++m_indicators;
     }
   }
@@ -311,6 +335,12 @@ void TStatusBar::SetText(const char* text) {
 }
 
 void TStatusBar::Insert(TGadget& gadget) {
-  // Gadgets the host adds go before the mode indicators.
-  InsertAt(gadget, Gadgets().size() - m_indicators);
+  // A size grip goes at the right end; the other gadgets the host adds go before the
+  // mode indicators (and before a grip already there).
+  if (dynamic_cast<TSizeGripGadget*>(&gadget)) {
+    InsertAt(gadget, Gadgets().size());
+    m_grip = true;
+    return;
+  }
+  InsertAt(gadget, Gadgets().size() - m_indicators - (m_grip ? 1 : 0));
 }

@@ -145,6 +145,18 @@ class VESK_PLATFORM_EXPORT TBitmapGadget : public TGadget {
   int m_current;
 };
 
+// A keyboard indicator of a status bar: its text drawn on while the lock key's toggle
+// is on (the window layer's keyboard state), greyed while it is off.
+class VESK_PLATFORM_EXPORT TModeGadget : public TTextGadget {
+ public:
+  TModeGadget(int virtualKey, const char* text, TBorderStyle style = Recessed);
+  int GetVirtualKey() const { return m_virtualKey; }
+  bool IdleAction(long idleCount) override;
+
+ private:
+  int m_virtualKey;
+};
+
 class VESK_PLATFORM_EXPORT TSeparatorGadget : public TGadget {
  public:
   explicit TSeparatorGadget(int size = 0, int id = 0);
@@ -192,13 +204,17 @@ class VESK_PLATFORM_EXPORT TGadgetWindow : public TWindow {
  protected:
   // Takes ownership of gadget and puts it at index (clamped to the end).
   void InsertAt(TGadget& gadget, std::size_t index);
+  // The index of the gadget that widens to fill the window; none by default.
+  virtual std::size_t StretchingGadget() const { return static_cast<std::size_t>(-1); }
 
  private:
   std::vector<std::unique_ptr<TGadget>> m_gadgets;
 };
 
 // A gadget window along the bottom of its frame, with a text cell for messages first
-// and the keyboard mode indicators asked for last.
+// and the keyboard mode indicators asked for last, then a size grip when one is
+// inserted: it always sits at the right end. The message cell takes the width the
+// other gadgets leave. Caps, Num and Scroll Lock and Overtype follow their keys.
 class VESK_PLATFORM_EXPORT TStatusBar : public TGadgetWindow {
  public:
   enum TModeIndicator {
@@ -217,6 +233,10 @@ class VESK_PLATFORM_EXPORT TStatusBar : public TGadgetWindow {
   void SetText(const char* text);
   void Insert(TGadget& gadget) override;
 
+ protected:
+  std::size_t StretchingGadget() const override { return 0; }
+
  private:
-  std::size_t m_indicators = 0;  // mode gadgets kept last
+  std::size_t m_indicators = 0;  // mode gadgets kept last (before a size grip)
+  bool m_grip = false;
 };

@@ -77,6 +77,12 @@ void VeskDownloadFile::SetOutcome(int result) {
 
 void VeskDownloadFile::Close() { VeskDialog::CmOk(); }
 
+void VeskDownloadFile::Over() {
+  m_over = true;
+  m_cancel->SetCaption(Text(kCloseCaption).c_str());
+  m_cancel->EnableWindow(true);
+}
+
 void VeskDownloadFile::SetupWindow() {
   VeskDialog::SetupWindow();
   m_urlLabel->SetText(m_url.c_str());
@@ -87,6 +93,7 @@ void VeskDownloadFile::SetupWindow() {
   m_statusLabel->Clear();
   m_receivedLabel->Clear();
   m_speedLabel->Clear();
+  m_over = false;
   m_cancel->EnableWindow(true);
   if (!m_cache) m_fileLabel->SetText(m_fileName.c_str());
   if (m_hidden) {
@@ -117,6 +124,7 @@ LRESULT VeskDownloadFile::EvDisplayStatus(WPARAM, LPARAM lParam) {
   if (!lParam) {
     SetOutcome(kCancelled);
     SetStatus(Text(kCancelled));
+    Over();
     return 0;
   }
   const auto& record = *reinterpret_cast<const VeskDownloadProgress*>(lParam);
@@ -166,7 +174,7 @@ LRESULT VeskDownloadFile::EvDownloaded(WPARAM, LPARAM job) {
   Elapsed = GetTickCount() - Elapsed;
   m_completed = true;
   Speed = Elapsed > 0 ? static_cast<float>(TotalBytes) / static_cast<float>(Elapsed) : kInstantSpeed;
-  m_cancel->EnableWindow(false);
+  Over();
   // The worker posted this as its last word: it ends at once.
   m_ctrl->Stop();
   Close();
@@ -179,8 +187,8 @@ LRESULT VeskDownloadFile::EvDownloadError(WPARAM, LPARAM job) {
   m_ctrl->Stop();
   SetOutcome(kFailed);
   SetStatus(GetResultText());
-  m_cancel->EnableWindow(false);
-  // A hidden window has no close box for anybody to press.
+  Over();
+  // A hidden window has no button for anybody to press.
   if (m_hidden) Close();
   return 0;
 }
@@ -192,13 +200,13 @@ LRESULT VeskDownloadFile::EvInvalidUrl(WPARAM, LPARAM) {
     return 0;
   }
   SetStatus(Text(kInvalidUrl));
-  m_cancel->EnableWindow(false);
+  Over();
   return 0;
 }
 
 LRESULT VeskDownloadFile::EvDownloadFail(WPARAM, LPARAM) {
   SetOutcome(kNoWorker);
-  m_cancel->EnableWindow(false);
+  Over();
   if (m_hidden) {
     Close();
     return 0;
@@ -208,6 +216,11 @@ LRESULT VeskDownloadFile::EvDownloadFail(WPARAM, LPARAM) {
 }
 
 void VeskDownloadFile::CmCancel() {
+  // Once the transfer is over the button is "Close": the same as the close box.
+  if (m_over) {
+    EvClose();
+    return;
+  }
   if (m_ctrl->HasWorker()) m_ctrl->SignalCancel();
 }
 

@@ -23,8 +23,10 @@ class VeskDownloadFileCtrl;
 // Outcomes: 0 completed (the window closes by itself); kInvalidUrl (the URL was
 // refused; nothing was started); kNoWorker (no worker thread could be made);
 // kFailed (the transfer failed after it started: the status line gives the
-// reason); kCancelled (Cancel acknowledged by the worker, or the close box). A
-// refused or failed window waits for its close box; a hidden one closes by itself.
+// reason); kCancelled (Cancel acknowledged by the worker, or the close box). Once
+// the transfer is over (refused, failed or cancelled) the one button reads "Close",
+// stays enabled and closes the window as the close box does; a hidden window closes
+// by itself.
 // Each window has its own cancel signal: a Cancel never reaches another window's
 // transfer. Presenters without widgets follow it as a transfer window.
 class QUENOR_EXPORT VeskDownloadFile : public VeskDialog, public TTransferWindow {
@@ -41,6 +43,7 @@ class QUENOR_EXPORT VeskDownloadFile : public VeskDialog, public TTransferWindow
   static constexpr int kNoWorker = 23102;
   static constexpr int kFailed = 23103;
   static constexpr int kCancelled = 23142;
+  static constexpr int kCloseCaption = 23280;
   // The speed shown when no time has passed.
   static constexpr float kInstantSpeed = 9999.99f;
   // The capacity the caller's buffer must have in cache mode.
@@ -61,12 +64,14 @@ class QUENOR_EXPORT VeskDownloadFile : public VeskDialog, public TTransferWindow
   void Close();
 
   void SetupWindow() override;
-  // Asks the worker to end; the window stays open and shows "Cancelled." once the
-  // worker has seen it.
+  // While the transfer runs: asks the worker to end; the window stays open and
+  // shows "Cancelled." once the worker has seen it. Once it is over: EvClose.
   void CmCancel() override;
   // The close box: cancels a running transfer and closes as cancelled (a failed
   // transfer keeps its outcome).
   void EvClose();
+  // Whether the transfer is over (refused, failed or cancelled) and the button closes.
+  bool IsOver() const { return m_over; }
 
   // The window's message handlers.
   LRESULT ExecuteDownload(WPARAM, LPARAM);
@@ -96,6 +101,8 @@ class QUENOR_EXPORT VeskDownloadFile : public VeskDialog, public TTransferWindow
   void SetOutcome(int result);
   std::string Text(int id);
   void SetStatus(const std::string& text);
+  // The transfer is over: the one button becomes an enabled "Close".
+  void Over();
 
   std::unique_ptr<VeskDownloadFileCtrl> m_ctrl;
   TButton* m_cancel;  // the controls are children of the window, deleted with it
@@ -114,4 +121,5 @@ class QUENOR_EXPORT VeskDownloadFile : public VeskDialog, public TTransferWindow
   unsigned long long m_received = 0;  // bytes so far, as the last stage told
   unsigned long long m_total = 0;     // the last total announced
   bool m_completed = false;           // Elapsed holds the time taken
+  bool m_over = false;
 };

@@ -270,6 +270,8 @@ const TStringEntry kEntries[] = {
     {23140, " Received %lu of %lu bytes"},
     {23141, " Speed:  %2.1f Kb/sec."},
     {23142, "Cancelled."},
+    // the download window's one button once the transfer is over
+    {23280, "&Close"},
 
     // key pad
     {30050, "Key Pad"},

@@ -89,8 +89,12 @@ TEST_F(GuiTest, EveryTemplateBuildsWidgetsMatchingItsControls) {
         EXPECT_EQ(b->text(), text);
       }
       if (auto* l = qobject_cast<QLabel*>(w); l && c.Kind == K::Static) {
-        EXPECT_EQ(l->text(), QString(text).remove('&'));
+        // A label leading to a control keeps its mnemonic mark (shown underlined).
+        EXPECT_EQ(l->text(), l->buddy() ? text : QString(text).remove('&'));
       }
+      // A screen reader can name and explain every control.
+      EXPECT_FALSE(w->accessibleName().isEmpty());
+      EXPECT_FALSE(w->accessibleDescription().isEmpty());
     }
     dialog.Destroy(IDCANCEL);
   }
@@ -150,11 +154,13 @@ TEST_F(GuiTest, MessageBoxesHaveTheTypesButtonsAndAnswerTheOneClicked) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->icon(), QMessageBox::Question);
     EXPECT_EQ(box->buttons().size(), 3);
+    // Never narrower than its title, which a title bar would cut.
+    EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->windowTitle()));
     for (QAbstractButton* b : box->buttons()) {
       if (b->text() == "&No") b->click();
     }
   });
-  EXPECT_EQ(m_app.MessageBox(nullptr, "Save?", "Caption", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(m_app.MessageBox(nullptr, "Save?", "Certificates Administration - a long caption", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
 }
 
 TEST_F(GuiTest, FileDialogsOfferTheFiltersAndAnswerThePathChosen) {
@@ -164,13 +170,14 @@ TEST_F(GuiTest, FileDialogsOfferTheFiltersAndAnswerThePathChosen) {
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
+    // A description naming its patterns already shows them once, and the real ones.
     EXPECT_EQ(dialog->nameFilters(), QStringList({"Trace files (*.trc *.log)", "All files (*)"}));
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     dialog->selectFile(QString::fromStdString(chosen));
     QMetaObject::invokeMethod(dialog, "accept");
   });
   TOpenSaveDialog::TData data;
-  data.Filter = "Trace files|*.trc;*.log|All files|*.*";
+  data.Filter = "Trace files (*.trc)|*.trc;*.log|All files|*.*";
   data.DefExt = "trc";
   data.InitialDir = dir.string();
   TFileSaveDialog dialog(nullptr, data, "Save trace");
@@ -211,8 +218,12 @@ TEST_F(GuiTest, KeyPressesFeedTheKeyboardStateTheModeGadgetsRead) {
   QWindow* target = Presenter().WidgetOf(dialog)->windowHandle();
   ASSERT_NE(target, nullptr);
   SetKeyStateForWindowLayer(VK_CAPITAL, false, false);
+  SetKeyStateForWindowLayer(VK_INSERT, false, false);
   QTest::keyClick(target, Qt::Key_CapsLock);
-  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 0x8001, 0x0001) << "toggled on, not held";
+  // The offscreen platform cannot tell the lock's light: the toggle stays off, not guessed.
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 0x8001, 0);
+  QTest::keyClick(target, Qt::Key_Insert);
+  EXPECT_EQ(GetKeyState(VK_INSERT) & 0x8001, 0x0001) << "Insert toggled on, not held";
   QTest::keyPress(target, Qt::Key_Shift);
   EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
   QTest::keyRelease(target, Qt::Key_Shift);

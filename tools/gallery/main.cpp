@@ -3,8 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -16,6 +20,7 @@
 #include "palisar/dialogs/veskcertsecurityalert.h"
 #include "palisar/dialogs/veskexportcert.h"
 #include "palisar/dialogs/veskimportcert.h"
+#include "palisar/dialogs/veskx509select.h"
 #include "palisar/line/veskusesecurity.h"
 #include "palisar/x509/veskx509cert.h"
 #include "platform/winapi/codepage.h"
@@ -24,12 +29,15 @@
 #include "platform/window/tdialog.h"
 #include "platform/window/tlistwindow.h"
 #include "platform/window/ttreewindow.h"
+#include "quenor/base/veskdiskobject.h"
+#include "quenor/download/veskdownloadfile.h"
 #include "quenor/keyboard/veskkeydialog.h"
 #include "quenor/keyboard/veskkeypad.h"
 #include "quenor/keyboard/veskkeyselect.h"
 #include "quenor/ui/veskgadgets.h"
 #include "quenor/ui/veskinputdialog.h"
 #include "quenor/ui/veskprogressbar.h"
+#include "tools/gallery/samplechain.h"
 
 namespace {
 
@@ -222,7 +230,7 @@ void Choose(TDialog& dialog, int tab, int item) {
 
 // A status bar with every kind of gadget: message, coloured cells, a mode cell (Caps
 // Lock on), a picture, a separator and the size grip.
-int SaveStatusBar(QtPresenter& presenter, const std::string& png) {
+int SaveStatusBar(QtPresenter& presenter, const std::string& png, const std::string& png2x = {}) {
   TFont font("MS Sans Serif", -13);
   VeskStatusBar bar(nullptr, TGadget::Recessed, TStatusBar::NumLock, &font, nullptr);
   bar.MoveWindow(0, 0, 560, 24);
@@ -241,7 +249,166 @@ int SaveStatusBar(QtPresenter& presenter, const std::string& png) {
   bar.IdleAction(0);
   if (!presenter.SavePaintedImage(bar, png)) return 1;
   std::printf("%s\n", png.c_str());
+  if (!png2x.empty()) {
+    if (!presenter.SavePaintedImage(bar, png2x, 2.0)) return 1;
+    std::printf("%s\n", png2x.c_str());
+  }
   return 0;
+}
+
+// One look of a template: how to make the dialog and what to do to it before the picture.
+struct Look {
+  std::string name;  // the file name without ".png"
+  std::function<std::unique_ptr<TDialog>()> make;
+  std::function<void(TDialog&)> act;
+};
+
+// Sets the text of control id, as the dialog's own code would.
+void Show(TDialog& dialog, int id, const char* text) {
+  if (TControl* c = dialog.GetControl(id)) c->SetCaption(text);
+}
+
+// The looks of every template: each with sample data, and one look per tab, per kind
+// of certificate or per state where the dialog has several.
+// The certificates the viewers show go into viewed, which outlives the dialogs.
+std::vector<Look> AllLooks(const SampleChain& chain, std::vector<std::unique_ptr<VeskX509Certificate>>& viewed,
+                           char* buffer, int size) {
+  std::vector<Look> looks;
+  auto tabs = [&](const std::string& base, int count, std::function<std::unique_ptr<TDialog>()> make,
+                  const std::vector<std::string>& names) {
+    for (int tab = 0; tab < count; ++tab) {
+      looks.push_back({base + "-" + names[static_cast<std::size_t>(tab)], make, [tab](TDialog& d) { Choose(d, tab, -1); }});
+    }
+  };
+  for (const TDialogTemplate* t : AllDialogTemplates()) {
+    const unsigned id = t->Id;
+    const std::string base = std::to_string(id);
+    switch (id) {
+      case VeskCertificateDlg::kTemplate: {
+        // The viewer on the generated chain: its person's certificate under two authorities.
+        auto make = [&chain, &viewed]() -> std::unique_ptr<TDialog> {
+          viewed.push_back(std::make_unique<VeskX509Certificate>(nullptr, chain.Leaf(), &Security(),
+                                                                 chain.Authorities(), false, false, false));
+          return std::make_unique<VeskCertificateDlg>(nullptr, &Security(), VeskDate::Brazilian, nullptr, nullptr,
+                                                      viewed.back().get());
+        };
+        looks.push_back({base + "-general", make, [](TDialog& d) { Choose(d, 0, -1); }});
+        looks.push_back({base + "-details", make, [](TDialog& d) { Choose(d, 1, 5); }});
+        looks.push_back({base + "-path", make, [](TDialog& d) { Choose(d, 2, -1); }});
+        break;
+      }
+      case VeskX509Select::kTemplate: {
+        auto make = [&chain]() -> std::unique_ptr<TDialog> {
+          return std::make_unique<VeskX509Select>(nullptr, &Security(), VeskDate::Brazilian, chain.Personal(),
+                                                  chain.Authorities(), nullptr);
+        };
+        looks.push_back({base + "-first", make, [](TDialog& d) { Choose(d, -1, 0); }});
+        looks.push_back({base + "-longname", make, [](TDialog& d) { Choose(d, -1, 1); }});
+        break;
+      }
+      case RoraRedaVuzinDlg::kTemplate:
+        tabs(base, 4, [] { return std::make_unique<RoraRedaVuzinDlg>(nullptr, &Security(), VeskDate::Brazilian); },
+             {"personal", "other", "intermediate", "trusted"});
+        break;
+      case VeskExportCertificate::kTemplate:
+        for (const bool personal : {true, false}) {
+          looks.push_back({base + (personal ? "-personal" : "-other"),
+                           [&chain, personal]() -> std::unique_ptr<TDialog> {
+                             return std::make_unique<VeskExportCertificate>(nullptr, &Security(), VeskDate::Brazilian,
+                                                                            personal, chain.Leaf(), nullptr,
+                                                                            chain.Authorities());
+                           },
+                           {}});
+        }
+        break;
+      case VeskImportCertificates::kImportTemplate:
+      case VeskImportCertificates::kA3Template: {
+        auto make = [id]() -> std::unique_ptr<TDialog> {
+          return std::make_unique<VeskImportCertificates>(nullptr, &Security(), VeskDate::Brazilian, id);
+        };
+        looks.push_back({base + "-empty", make, {}});
+        looks.push_back({base + "-pkcs12", make, [](TDialog& d) {
+                           d.Type(VeskImportCertificates::kFileNameEdit, "/media/token/maria.p12");
+                         }});
+        break;
+      }
+      case VeskDownloadFile::kTemplate: {
+        // While it runs: a URL too long for its three lines and a long status line.
+        looks.push_back({base + "-running", [id] { return std::make_unique<TDialog>(nullptr, id); },
+                         [](TDialog& d) {
+                           FillSamples(d);
+                           Show(d, VeskDownloadFile::kUrlLabel,
+                                "http://crl.gallery-trust-services.example.org/repository/revocation-lists/"
+                                "issuing-authority-2/2026/december/full-list-with-every-revoked-certificate.crl");
+                           Show(d, VeskDownloadFile::kFileLabel, "/home/maria/.cache/vesk/full-list.crl");
+                           Show(d, VeskDownloadFile::kStatusLabel,
+                                "Downloading file...  http://crl.gallery-trust-services.example.org/repository/"
+                                "revocation-lists/issuing-authority-2/2026/december/full-list.crl");
+                           Show(d, VeskDownloadFile::kReceivedLabel, " Received 409600 of 1048576 bytes");
+                           Show(d, VeskDownloadFile::kSpeedLabel, " Speed:  812.4 Kb/sec.");
+                         }});
+        // Over: the real window, whose transfer of a missing file failed; its button closes.
+        looks.push_back({base + "-failed",
+                         [buffer]() -> std::unique_ptr<TDialog> {
+                           std::snprintf(buffer, 64, "%s", "/tmp/vesk-gallery-never.bin");
+                           return std::make_unique<VeskDownloadFile>(
+                               nullptr, nullptr, "file:///nonexistent/vesk-gallery/missing.crl", buffer, false, false);
+                         },
+                         [](TDialog& d) {
+                           auto& window = static_cast<VeskDownloadFile&>(d);
+                           for (int i = 0; i < 2000 && !window.IsOver(); ++i) QtGuiApplication::ProcessEvents();
+                         }});
+        break;
+      }
+      default: {
+        auto make = [id, buffer, size] { return MakeDialog(id, buffer, size); };
+        looks.push_back({base, make, [](TDialog& d) { FillSamples(d); }});
+        break;
+      }
+    }
+  }
+  return looks;
+}
+
+// Saves every template's looks and the status bar into dir, each at 1x (NAME.png)
+// and 2x (NAME@2x.png), with the generated chain as the certificate database.
+int SaveAll(QtPresenter& presenter, const std::string& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "vesk-gallery: cannot make %s: %s\n", dir.c_str(), error.message().c_str());
+    return 1;
+  }
+  SampleChain chain;
+  char appDir[] = "/tmp/vesk-gallery-XXXXXX";
+  if (!::mkdtemp(appDir) || !chain.WriteDatabase(appDir)) return 1;
+  VeskDiskObject::SetApplicationDirectory(appDir);
+  char buffer[64] = "";
+  int failures = 0;
+  std::vector<std::unique_ptr<VeskX509Certificate>> viewed;
+  for (const Look& look : AllLooks(chain, viewed, buffer, sizeof buffer)) {
+    std::unique_ptr<TDialog> dialog = look.make();
+    if (!dialog || !dialog->Create()) {
+      std::fprintf(stderr, "vesk-gallery: %s cannot be made\n", look.name.c_str());
+      ++failures;
+      continue;
+    }
+    if (look.act) look.act(*dialog);
+    QtGuiApplication::ProcessEvents();
+    const std::string one = dir + "/" + look.name + ".png";
+    const std::string two = dir + "/" + look.name + "@2x.png";
+    if (presenter.SaveImage(*dialog, one) && presenter.SaveImage(*dialog, two, 2.0)) {
+      std::printf("%s\n%s\n", one.c_str(), two.c_str());
+    } else {
+      ++failures;
+    }
+    dialog->Destroy(IDCANCEL);
+    QtGuiApplication::ProcessEvents();
+  }
+  if (SaveStatusBar(presenter, dir + "/statusbar.png", dir + "/statusbar@2x.png") != 0) ++failures;
+  VeskDiskObject::SetApplicationDirectory("");
+  std::filesystem::remove_all(appDir, error);
+  return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -252,11 +419,13 @@ int main(int argc, char** argv) {
   unsigned id = 0;
   std::string png;
   std::string statusBar;
+  std::string allDir;
   std::string certFile;
   int tab = -1;
   int item = -1;
   cli.add_flag("--list", list, "list every template with its controls");
   cli.add_option("--statusbar", statusBar, "save a PNG of a sample status bar with every gadget (offscreen)");
+  cli.add_option("--all", allDir, "save every template in each of its looks, and the status bar, at 1x and 2x into DIR");
   cli.add_option("id", id, "template id to show");
   cli.add_option("--png", png, "save a PNG of the dialog instead of showing it (offscreen)");
   cli.add_option("--cert", certFile, "with 22251: show this PEM certificate in the certificate viewer");
@@ -275,6 +444,12 @@ int main(int argc, char** argv) {
       }
     }
     return 0;
+  }
+  if (!allDir.empty()) {
+    QtGuiApplication gui(true);
+    auto* presenter = new QtPresenter;
+    TApplication app("vesk-gallery", std::unique_ptr<TPresenter>(presenter));
+    return SaveAll(*presenter, allDir);
   }
   if (!statusBar.empty()) {
     QtGuiApplication gui(true);

@@ -8,12 +8,24 @@
 #include <QStyle>
 
 #include "platform/window/qt/qtconvert_p.h"
+#include "platform/window/qt/qtpictures_p.h"
 
 namespace detail {
 
-QString WithoutMnemonic(const std::string& cp1252) {
-  const QString text = ToQt(cp1252);
+QString NameFilter(const QString& description, const QString& patterns) {
+  QString shown = patterns;
+  shown.replace(';', ' ').replace("*.*", "*");
+  QString name = description.trimmed();
+  if (name.endsWith(')')) {
+    const qsizetype open = name.lastIndexOf('(');
+    if (open >= 0 && name.indexOf('*', open) > open) name = name.left(open).trimmed();
+  }
+  return name + " (" + shown.simplified() + ")";
+}
+
+QString StripMnemonic(const QString& text) {
   QString out;
+  out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] == '&') {
       if (i + 1 < text.size() && text[i + 1] == '&') {
@@ -26,6 +38,8 @@ QString WithoutMnemonic(const std::string& cp1252) {
   }
   return out;
 }
+
+QString WithoutMnemonic(const std::string& cp1252) { return StripMnemonic(ToQt(cp1252)); }
 
 QFont ToQFont(const TFont* font) {
   QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -114,8 +128,11 @@ class QtBackend final : public TDCBackend {
   }
   void DrawImage(int x, int y, const std::string& image, int index) override {
     if (!m_painter) return;
-    // Images are named; without a picture of that name a framed box with the name's
-    // first letter stands in, so a missing image is visible rather than silent.
+    // Pictures are the small images of status bars and lists: 16 pixels square.
+    constexpr int kPictureSide = 16;
+    if (DrawPicture(*m_painter, QRectF(x, y, kPictureSide, kPictureSide), image, index)) return;
+    // Without a picture of that name a framed box with the name's first letter stands
+    // in, so a missing image is visible rather than silent.
     const QFontMetrics fm(m_font);
     const int s = fm.height();
     m_painter->save();

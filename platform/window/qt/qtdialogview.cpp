@@ -20,6 +20,9 @@
 #include <QTreeWidget>
 
 #include "platform/window/qt/qtconvert_p.h"
+#include "platform/window/qt/qtfitting_p.h"
+#include "platform/window/qt/qtpictures_p.h"
+#include "platform/window/timagelist.h"
 #include "platform/window/tlistwindow.h"
 #include "platform/window/ttreewindow.h"
 
@@ -62,9 +65,37 @@ QString WithCrLf(QString text) { return text.replace(QChar('\n'), QStringLiteral
 
 QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-// The picture an icon control names: "warning", "error", "information", "question"
-// (the message box pictures), or a null pixmap for names this presenter has no picture for.
+// Whether a label text marks a mnemonic: a single "&" before a character ("&&" is
+// an ampersand of its own).
+bool HasMnemonic(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return true;
+    ++i;
+  }
+  return false;
+}
+
+// The control a label's mnemonic leads to: the next one after it in the template's
+// order that takes the keyboard, as the platform's dialogs do it.
+bool TakesKeyboard(const TControl& c) {
+  switch (c.GetKind()) {
+    case TControlKind::Static:
+    case TControlKind::Icon:
+    case TControlKind::GroupBox:
+    case TControlKind::Gauge:
+      return false;
+    default:
+      return !c.PaintsItself();
+  }
+}
+
+// The picture an icon control names: the project's own drawing of that name, else the
+// style's for the message box pictures ("warning", "error", "information",
+// "question"), or a null pixmap for names nobody has a picture for.
 QPixmap IconPixmap(const std::string& name, const QWidget& w) {
+  const int side = std::min(w.width(), w.height());
+  if (QPixmap own = PicturePixmap(name, QSize(side, side), w.devicePixelRatioF()); !own.isNull()) return own;
   static const std::pair<const char*, QStyle::StandardPixmap> kIcons[] = {
       {"warning", QStyle::SP_MessageBoxWarning},
       {"error", QStyle::SP_MessageBoxCritical},
@@ -73,9 +104,29 @@ QPixmap IconPixmap(const std::string& name, const QWidget& w) {
   };
   for (const auto& [key, pixmap] : kIcons) {
     if (name == key) {
-      const int side = std::min(w.width(), w.height());
       return w.style()->standardIcon(pixmap).pixmap(side, side);
     }
+  }
+  return {};
+}
+
+// What a control of a kind is for, said when nothing better names or explains it.
+QString KindPurpose(TControlKind kind) {
+  switch (kind) {
+    case TControlKind::PushButton: return QStringLiteral("Button");
+    case TControlKind::CheckBox: return QStringLiteral("Option to switch on or off");
+    case TControlKind::RadioButton: return QStringLiteral("One choice of several");
+    case TControlKind::GroupBox: return QStringLiteral("Group of controls");
+    case TControlKind::Static: return QStringLiteral("Text");
+    case TControlKind::Icon: return QStringLiteral("Picture");
+    case TControlKind::Edit: return QStringLiteral("Text entry");
+    case TControlKind::ComboBox: return QStringLiteral("Choice from a list");
+    case TControlKind::ListBox: return QStringLiteral("List to choose from");
+    case TControlKind::Gauge: return QStringLiteral("Progress");
+    case TControlKind::ListView: return QStringLiteral("Table to choose from");
+    case TControlKind::TreeView: return QStringLiteral("Tree to choose from");
+    case TControlKind::Tab: return QStringLiteral("Pages to choose from");
+    case TControlKind::Custom: return QStringLiteral("Drawing");
   }
   return {};
 }
@@ -89,9 +140,25 @@ DialogView::DialogView(TDialog& model) : QDialog(nullptr), m_model(model) {
   const TRect r = model.GetWindowRect();
   setFixedSize(r.Width(), r.Height());
   move(r.left, r.top);
-  for (TControl* control : model.GetControls()) {
+  const std::vector<TControl*> controls = model.GetControls();
+  for (TControl* control : controls) {
     if (QWidget* w = Build(*control)) m_widgets[control] = w;
   }
+  // A label's mnemonic focuses the control it names.
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    auto* label = qobject_cast<QLabel*>(WidgetOf(controls[i]));
+    // Only the template's own labels: a label the code addresses shows data (a
+    // name, a URL), whose "&" is no mnemonic.
+    if (!label || controls[i]->GetKind() != TControlKind::Static || controls[i]->GetId() != -1) continue;
+    for (std::size_t next = i + 1; next < controls.size(); ++next) {
+      if (TakesKeyboard(*controls[next])) {
+        label->setBuddy(WidgetOf(controls[next]));
+        break;
+      }
+    }
+    Refresh(*controls[i], label);
+  }
+  Describe(controls);
   // A tab control lies beneath everything its pages hold, the frames included, so
   // that no part of its face covers a page's titles.
   for (TControl* control : model.GetControls()) {
@@ -113,6 +180,11 @@ void DialogView::Adopt(TControl& control) {
   if (WidgetOf(&control)) return;
   QWidget* w = Build(control);
   m_widgets[&control] = w;
+  if (w->accessibleName().isEmpty()) {
+    const QString caption = WithoutMnemonic(control.GetCaption()).simplified();
+    w->setAccessibleName(caption.isEmpty() ? KindPurpose(control.GetKind()) : caption);
+    w->setAccessibleDescription(KindPurpose(control.GetKind()));
+  }
   w->show();
 }
 
@@ -126,7 +198,7 @@ QWidget* DialogView::Build(TControl& c) {
   } else {
     switch (c.GetKind()) {
       case TControlKind::PushButton: {
-        auto* b = new QPushButton(this);
+        auto* b = new FittingButton(this);
         b->setDefault(c.HasStyle(ctlstyle::DefaultButton));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, id] { m_model.Click(id); });
@@ -152,7 +224,9 @@ QWidget* DialogView::Build(TControl& c) {
         break;
       case TControlKind::Static:
       case TControlKind::Icon: {
-        auto* l = new QLabel(this);
+        auto* l = new FittingLabel(this);
+        // Certificate names and URLs are never markup.
+        l->setTextFormat(Qt::PlainText);
         l->setAlignment(StaticAlignment(c));
         l->setWordWrap(c.GetDialogUnitRect().Height() > 12);
         if (c.HasStyle(ctlstyle::Sunken)) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -257,6 +331,41 @@ QWidget* DialogView::Build(TControl& c) {
   return w;
 }
 
+void DialogView::Describe(const std::vector<TControl*>& controls) {
+  // What a screen reader says: a control's name is its caption, or for a control
+  // without one (an edit, a list) the label before it; its description is its
+  // purpose: the frame it sits in, else the dialog's title.
+  const QString dialogTitle = windowTitle();
+  std::string lastLabel;
+  for (TControl* c : controls) {
+    QWidget* w = WidgetOf(c);
+    if (!w) continue;
+    const std::string& caption = c->GetCaption();
+    const bool captioned = c->GetKind() != TControlKind::Edit && c->GetKind() != TControlKind::ComboBox;
+    QString name = captioned ? WithoutMnemonic(caption).simplified() : QString();
+    if (c->GetKind() == TControlKind::Static && !caption.empty()) lastLabel = caption;
+    if (name.isEmpty() && !lastLabel.empty()) name = WithoutMnemonic(lastLabel).simplified();
+    if (name.isEmpty()) name = dialogTitle;
+    if (name.isEmpty()) name = KindPurpose(c->GetKind());
+    w->setAccessibleName(name);
+    QString purpose;
+    const TRect r = c->GetWindowRect();
+    for (TControl* frame : controls) {
+      if (frame == c || frame->GetKind() != TControlKind::GroupBox || frame->GetCaption().empty()) continue;
+      const TRect f = frame->GetWindowRect();
+      if (f.left <= r.left && f.top <= r.top && f.right >= r.right && f.bottom >= r.bottom) {
+        purpose = WithoutMnemonic(frame->GetCaption()).simplified();
+      }
+    }
+    if (purpose.endsWith(':')) purpose.chop(1);
+    QString description = KindPurpose(c->GetKind());
+    if (!purpose.isEmpty()) description += " in " + purpose.trimmed();
+    if (!dialogTitle.isEmpty()) description += " - " + dialogTitle;
+    w->setAccessibleDescription(description);
+    if (c->GetKind() != TControlKind::Static && c->GetKind() != TControlKind::GroupBox) lastLabel.clear();
+  }
+}
+
 void DialogView::Sync(TWindow& window, TWindowChange change) {
   if (&window == &m_model) {
     switch (change) {
@@ -305,7 +414,8 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
   const std::string& text = c.GetCaption();
   switch (c.GetKind()) {
     case TControlKind::PushButton:
-      static_cast<QPushButton*>(w)->setText(ToQt(text));
+      static_cast<FittingButton*>(w)->setText(ToQt(text));
+      static_cast<FittingButton*>(w)->Refit();
       break;
     case TControlKind::CheckBox:
     case TControlKind::RadioButton: {
@@ -323,9 +433,14 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
     case TControlKind::GroupBox:
       static_cast<QGroupBox*>(w)->setTitle(WithoutMnemonic(text));
       break;
-    case TControlKind::Static:
-      static_cast<QLabel*>(w)->setText(WithoutMnemonic(text));
+    case TControlKind::Static: {
+      auto* label = static_cast<QLabel*>(w);
+      // With a control to lead to, the mnemonic is shown underlined and works.
+      label->setText(label->buddy() && HasMnemonic(text) ? ToQt(text) : WithoutMnemonic(text));
+      static_cast<FittingLabel*>(label)->Refit();
+      if (!label->text().isEmpty()) label->setAccessibleName(static_cast<FittingLabel*>(label)->ShownText().simplified());
       break;
+    }
     case TControlKind::Icon:
       // The text names a picture; the message box pictures are the style's own. A name
       // without a picture shows as "[name]", so that it is noticed rather than blank;
@@ -371,7 +486,11 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
       for (int i = 0; same && i < list.GetCount(); ++i) same = l->item(i)->text() == ToQt(list.GetString(i));
       if (!same) {
         l->clear();
-        for (int i = 0; i < list.GetCount(); ++i) l->addItem(ToQt(list.GetString(i)));
+        for (int i = 0; i < list.GetCount(); ++i) {
+          // A name longer than the list is wide scrolls sideways, and shows whole on hover.
+          auto* item = new QListWidgetItem(ToQt(list.GetString(i)), l);
+          item->setToolTip(item->text());
+        }
       }
       if (l->currentRow() != list.GetSelIndex()) l->setCurrentRow(list.GetSelIndex());
       break;
@@ -403,10 +522,21 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
       t->setColumnCount(std::max(1, view.GetColumnCount()));
       t->setHeaderLabels(headers);
       for (int i = 0; i < view.GetColumnCount(); ++i) t->setColumnWidth(i, view.GetColumn(i).GetWidth());
+      // Each row's picture from the view's small image list, at the list's size.
+      const TImageList* images = view.GetImageList(TImageListSmall);
+      if (images) {
+        const TSize size = images->GetImageSize();
+        t->setIconSize(QSize(size.cx, size.cy));
+      }
       for (int row = 0; row < view.GetItemCount(); ++row) {
         auto* item = new QTreeWidgetItem(t);
+        const int image = view.GetItemImage(row);
+        if (images && image >= 0 && image < images->GetImageCount()) {
+          item->setIcon(0, PictureIcon(images->GetImageName(image), t->iconSize()));
+        }
         for (int col = 0; col < std::max(1, view.GetColumnCount()); ++col) {
           item->setText(col, ToQt(view.GetItemText(row, col)));
+          item->setToolTip(col, item->text(col));
         }
         if (view.GetItemState(row, LVIS_SELECTED)) item->setSelected(true);
       }

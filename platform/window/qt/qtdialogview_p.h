@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <map>
+#include <vector>
 
 #include "platform/window/tdialog.h"
 
@@ -34,6 +35,8 @@ class DialogView final : public QDialog {
 
  private:
   QWidget* Build(TControl& control);
+  // Gives every control's widget an accessible name and description.
+  void Describe(const std::vector<TControl*>& controls);
   void Refresh(TControl& control, QWidget* widget);
 
   TDialog& m_model;

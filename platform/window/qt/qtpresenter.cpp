@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QKeyEvent>
 #include <QImage>
 #include <QMessageBox>
@@ -27,21 +30,28 @@
 namespace detail {
 
 // Feeds the window layer's keyboard state from real key presses: held keys while they
-// are down, and the lock keys' toggles (Qt does not report lock states, so each press
-// flips them, starting from off).
+// are down, and the lock keys' toggles as the platform reports them. Only the X11
+// platform tells the lock states (in the state mask of every key event, as it was
+// before the event); elsewhere Qt cannot tell, and the toggles stay off rather than
+// guess from presses, which would be wrong whenever a lock was on at the start.
+// Insert has no light: its toggle is flipped by each press, as the window layer does.
 class KeyStateFilter final : public QObject {
  public:
+  KeyStateFilter() : m_x11(QGuiApplication::platformName() == QLatin1String("xcb")) {}
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Taken where real input arrives, at the window: the same event is seen again by
     // the application's filter at each widget it propagates through.
     if (watched->isWindowType() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
       const auto* key = static_cast<QKeyEvent*>(event);
+      const bool down = event->type() == QEvent::KeyPress;
+      if (m_x11) FollowLocks(*key, down);
       if (!key->isAutoRepeat()) {
         const int vk = VirtualKey(key->key());
         if (vk != 0) {
-          const bool down = event->type() == QEvent::KeyPress;
+          // Insert's toggle is the window layer's own (overtype): each press flips it.
           bool toggled = (GetKeyState(vk) & 1) != 0;
-          if (down && IsLockKey(vk)) toggled = !toggled;
+          if (down && vk == VK_INSERT) toggled = !toggled;
           SetKeyStateForWindowLayer(vk, down, toggled);
         }
       }
@@ -50,7 +60,24 @@ class KeyStateFilter final : public QObject {
   }
 
  private:
-  static bool IsLockKey(int vk) { return vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL || vk == VK_INSERT; }
+  // X11's state mask: Lock is Caps Lock, Mod2 is Num Lock on every common layout.
+  static constexpr quint32 kLockMask = 0x02;
+  static constexpr quint32 kMod2Mask = 0x10;
+
+  static void FollowLocks(const QKeyEvent& key, bool down) {
+    const quint32 state = key.nativeModifiers();
+    const struct {
+      int vk;
+      int qtKey;
+      quint32 mask;
+    } locks[] = {{VK_CAPITAL, Qt::Key_CapsLock, kLockMask}, {VK_NUMLOCK, Qt::Key_NumLock, kMod2Mask}};
+    for (const auto& lock : locks) {
+      bool on = (state & lock.mask) != 0;
+      // The mask is the state before this event: pressing the lock key flips it.
+      if (down && key.key() == lock.qtKey && !key.isAutoRepeat()) on = !on;
+      SetKeyStateForWindowLayer(lock.vk, (GetKeyState(lock.vk) & 0x8000) != 0, on);
+    }
+  }
   static int VirtualKey(int key) {
     switch (key) {
       case Qt::Key_Shift: return VK_SHIFT;
@@ -63,6 +90,8 @@ class KeyStateFilter final : public QObject {
       default: return 0;
     }
   }
+
+  const bool m_x11;
 };
 
 struct QtPresenterState {
@@ -187,6 +216,14 @@ int QtPresenter::MessageBox(HWND parent, const std::string& text, const std::str
     ids[button] = b.id;
     if (b.id == safe) box.setEscapeButton(button);
   }
+  // A title bar cuts its title where the box is narrower: the box is at least as wide
+  // as the title with the frame's buttons beside it.
+  const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle());
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    constexpr int kFrameButtons = 96;
+    grid->addItem(new QSpacerItem(titleWidth + kFrameButtons, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   box.exec();
   auto it = ids.find(box.clickedButton());
   return it != ids.end() ? it->second : safe;
@@ -199,14 +236,9 @@ int QtPresenter::FileDialog(HWND parent, TOpenSaveDialog::TData& data, TOpenSave
   const bool save = kind == TOpenSaveDialog::TKind::Save;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  // "Text|*.txt;*.log|All|*.*" becomes "Text (*.txt *.log)" and "All (*)".
   QStringList filters;
   const QStringList parts = ToQt(data.Filter).split('|');
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ').replace("*.*", "*");
-    filters << parts[i] + " (" + patterns + ")";
-  }
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << detail::NameFilter(parts[i], parts[i + 1]);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     if (data.FilterIndex >= 1 && data.FilterIndex <= filters.size()) dialog.selectNameFilter(filters[data.FilterIndex - 1]);
@@ -348,26 +380,36 @@ QWidget* QtPresenter::WidgetOf(const TWindow& window) const {
   return nullptr;
 }
 
-bool QtPresenter::SaveImage(const TWindow& window, const std::string& pngPath) const {
+bool QtPresenter::SaveImage(const TWindow& window, const std::string& pngPath, double scale) const {
   QWidget* w = WidgetOf(window);
   if (!w) {
     std::fprintf(stderr, "no widget shows the window to save as %s\n", pngPath.c_str());
     return false;
   }
-  if (!w->grab().save(QString::fromStdString(pngPath), "PNG")) {
+  QPixmap image = w->grab();
+  if (scale != image.devicePixelRatio()) {
+    // Painted afresh at that density: text and pictures are drawn, not stretched.
+    image = QPixmap(w->size() * scale);
+    image.setDevicePixelRatio(scale);
+    image.fill(w->palette().color(QPalette::Window));
+    w->render(&image);
+  }
+  if (!image.save(QString::fromStdString(pngPath), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", pngPath.c_str());
     return false;
   }
   return true;
 }
 
-bool QtPresenter::SavePaintedImage(TWindow& window, const std::string& pngPath) const {
+bool QtPresenter::SavePaintedImage(TWindow& window, const std::string& pngPath, double scale) const {
   const TRect client = window.GetClientRect();
   if (!window.PaintsItself() || client.IsEmpty()) {
     std::fprintf(stderr, "the window to save as %s does not paint itself at a size\n", pngPath.c_str());
     return false;
   }
-  QImage image(client.Width(), client.Height(), QImage::Format_RGB32);
+  QImage image(static_cast<int>(client.Width() * scale), static_cast<int>(client.Height() * scale),
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
   image.fill(Qt::white);
   {
     QPainter painter(&image);

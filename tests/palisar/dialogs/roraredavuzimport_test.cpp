@@ -135,6 +135,24 @@ TEST_F(AdminImport, Pkcs12StoresTheKeyAndSortsTheAuthorities) {
   EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
 }
 
+TEST_F(AdminImport, AfterAPkcs12ImportThePersonalListIsShownEvenWhenItsRootWasStored) {
+  vesktest::WritePemCerts(File("root.pem"), {m_root.get()});
+  vesktest::WritePkcs12(File("user.p12"), m_user.key.get(), m_user.get(), {m_root.get()}, "secret");
+  RunAdmin([&](Dlg& d) {
+    Import(d, [&] { ChooseFile(File("root.pem")); });
+    EXPECT_EQ(d.GetCurrentTab(), Dlg::kTrustedTab);
+    Import(d, [&] {
+      ChooseFile(File("user.p12"), "secret");
+      m_app.Presenter().OperateDialog([](TDialog& key) { key.Click(IDCANCEL); });
+    });
+    EXPECT_EQ(Names(d, Dlg::kPersonalTab), std::vector<std::string>{"Import User"});
+    // The tab bar and the list under it agree, on the certificate just imported.
+    EXPECT_EQ(d.GetCurrentTab(), Dlg::kPersonalTab);
+    EXPECT_TRUE(View(d, Dlg::kPersonalTab).IsWindowVisible());
+    EXPECT_FALSE(View(d, Dlg::kTrustedTab).IsWindowVisible());
+  });
+}
+
 TEST_F(AdminImport, Pkcs12KeyDeclinedKeepsTheCertificate) {
   vesktest::WritePkcs12(File("user.p12"), m_user.key.get(), m_user.get(), {}, "secret");
   RunAdmin([&](Dlg& d) {

@@ -129,7 +129,9 @@ TEST_F(DownloadWindow, CompletesWithBytesTotalAndSpeed) {
     EXPECT_TRUE(w.Showed("Beginning execution...  "));
     EXPECT_TRUE(w.Showed("End of execution...  "));
     EXPECT_EQ(w.Showed("Redirecting...  "), std::string(c.path).rfind("redirect/", 0) == 0);
-    EXPECT_FALSE(w.CancelEnabled());
+    // Over: the one button reads Close (the window closed by itself already).
+    EXPECT_TRUE(w.IsOver());
+    EXPECT_EQ(w.Label(IDCANCEL), "&Close");
     const auto size = static_cast<unsigned long>(c.bytes.size());
     if (c.announced) {
       EXPECT_EQ(w.TotalBytes, size);
@@ -199,9 +201,10 @@ TEST_F(DownloadWindow, RefusedAndFailedTransfersReportTheirOutcome) {
         EXPECT_EQ(w.Label(VeskDownloadFile::kStatusLabel).rfind(c.status, 0), 0u)
             << w.Label(VeskDownloadFile::kStatusLabel);
         EXPECT_EQ(w.Label(VeskDownloadFile::kStatusLabel), w.GetResultText());
-        EXPECT_FALSE(w.CancelEnabled());
+        EXPECT_TRUE(w.CancelEnabled()) << "the one button closes the window";
+        EXPECT_EQ(w.Label(IDCANCEL), "&Close");
         EXPECT_EQ(w.Bar(), 0);
-        d.Close();
+        EXPECT_TRUE(d.Click(IDCANCEL));
       });
       EXPECT_FALSE(std::filesystem::exists(target));
       if (hidden) {
@@ -221,7 +224,7 @@ TEST_F(DownloadWindow, RefusedAndFailedTransfersReportTheirOutcome) {
   }
 }
 
-TEST_F(DownloadWindow, CancelIsAcknowledgedAndTheWindowStaysOpen) {
+TEST_F(DownloadWindow, CancelIsAcknowledgedAndTheButtonThenCloses) {
   std::string target = m_out / "cancelled.bin";
   RecordingWindow w(nullptr, nullptr, m_server.Url("slow/big.bin").c_str(), target.data(), false, false);
   const int answer = Run(w, [&](TDialog& d) {
@@ -230,13 +233,11 @@ TEST_F(DownloadWindow, CancelIsAcknowledgedAndTheWindowStaysOpen) {
     ASSERT_TRUE(Pump([&] { return w.Label(VeskDownloadFile::kStatusLabel) == "Cancelled."; }));
     EXPECT_EQ(w.Result, VeskDownloadFile::kCancelled);
     EXPECT_FALSE(d.IsModalEnded());
-    // Again, after the acknowledgement: nothing changes.
-    const std::size_t shown = w.lines.size();
-    d.Click(IDCANCEL);
-    m_app.App().PumpWaitingMessages();
-    EXPECT_EQ(w.lines.size(), shown);
-    EXPECT_EQ(w.Label(VeskDownloadFile::kStatusLabel), "Cancelled.");
-    d.Close();
+    // After the acknowledgement the button reads Close, and closes.
+    EXPECT_TRUE(w.CancelEnabled());
+    EXPECT_EQ(w.Label(IDCANCEL), "&Close");
+    EXPECT_TRUE(d.Click(IDCANCEL));
+    EXPECT_TRUE(d.IsModalEnded());
   });
   EXPECT_EQ(answer, IDCANCEL);
   EXPECT_EQ(w.Result, VeskDownloadFile::kCancelled);
