@@ -180,10 +180,12 @@ BENCHMARK(BM_VerifyWithCrl_OpensslVerify)->Unit(benchmark::kMillisecond)->MinTim
 namespace {
 
 // Prints as usual and keeps each run's real time per iteration for the ratios.
-void PrintRatio(const char* what, double ours, double peer, double peerStart, const char* peerName = "openssl") {
+// withGoal false: an extra row, for comparison only.
+void PrintRatio(const char* what, double ours, double peer, double peerStart, const char* peerName = "openssl",
+                bool withGoal = true) {
   if (ours <= 0 || peer <= 0) return;
-  std::printf("%s: ours / %s = %.2f  (goal: at most 1.00, %s)", what, peerName, ours / peer,
-              ours <= peer ? "met" : "NOT met");
+  std::printf("%s: ours / %s = %.2f", what, peerName, ours / peer);
+  if (withGoal) std::printf("  (goal: at most 1.00, %s)", ours <= peer ? "met" : "NOT met");
   if (peerStart > 0 && peer > peerStart) {
     std::printf("; past the tool's start (%.0f ms): %.2f", peerStart, ours / (peer - peerStart));
   }
@@ -199,8 +201,8 @@ int main(int argc, char** argv) {
   const std::string load = "load " + std::to_string(kCertificates) + " certificates";
   PrintRatio(load.c_str(), reporter.Time("BM_LoadCategory"), reporter.Time("BM_LoadCategory_PemReadLoop"), 0,
              "in-process PEM_read_bio_X509 loop");
-  PrintRatio(load.c_str(), reporter.Time("BM_LoadCategory"),
-             reporter.Time("BM_LoadCategory_OpensslCrl2pkcs7"), start);
+  PrintRatio(load.c_str(), reporter.Time("BM_LoadCategory"), reporter.Time("BM_LoadCategory_OpensslCrl2pkcs7"), start,
+             "openssl command", false);
   PrintRatio("verify with a 100,000-entry list", reporter.Time("BM_VerifyWithCrl"),
              reporter.Time("BM_VerifyWithCrl_OpensslVerify"), 0);
   delete g_fixture;  // removes the files
