@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The palisar tool's manual page and bash completion: the page formats without a
-# warning, and the completion offers what the tool's help says, as a person at the
-# shell would press TAB.
+# warning and its synopsis names every command and option of the tool's help, and the
+# completion offers what the tool's help says, as a person at the shell would press TAB.
 # Usage: palisar_docs.sh PALISAR SOURCE_DIR
 set -uo pipefail
 palisar=$1
@@ -53,6 +53,38 @@ complete_case "localhost" connect localhost
 complete_case "--help --us --offscreen" admin --
 complete_case "--help --version" --
 complete_case "" catalogue ""
+
+# The manual page's synopsis names every command and every option the tool's help lists
+# (a new option needs its line in tools/palisar/palisar.1: SYNOPSIS and COMMANDS).
+synopsis=$(groff -man -Tascii -rLL=1000n -P-cbou "$dir/palisar.1" 2>/dev/null |
+           sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' | sed 's/^ *//')
+check_synopsis() {
+  local help line names option usage sub
+  help=$("$palisar" "$@" --help 2>/dev/null)
+  local -a subcommands
+  mapfile -t subcommands < <(_palisar_section "$help" "Subcommands:" | cut -d' ' -f1)
+  if [ "${#subcommands[@]}" -gt 0 ]; then
+    for sub in "${subcommands[@]}"; do check_synopsis "$@" "$sub"; done
+    return
+  fi
+  if [ $# -eq 0 ]; then
+    usage=$(grep -E "^palisar( \[|$)" <<<"$synopsis" | head -1)
+  else
+    usage=$(grep -E "^palisar $*( |$)" <<<"$synopsis" | head -1)
+  fi
+  if [ -z "$usage" ]; then
+    fail "palisar.1: the synopsis lacks 'palisar $*'"
+    return
+  fi
+  while IFS= read -r line; do
+    names=${line%% *}
+    for option in ${names//,/ }; do
+      [[ $option == -h || $option == --help ]] && continue
+      [[ " $usage " == *[[\ \|]"$option"[]\ \|]* ]] || fail "palisar.1: the synopsis of 'palisar $*' lacks $option"
+    done
+  done < <(_palisar_section "$help" "Options:")
+}
+check_synopsis
 
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]
