@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <algorithm>
 #include <QFontMetrics>
 #include <QPainter>
@@ -42,6 +43,11 @@ QString StripMnemonic(const QString& text) {
 QString WithoutMnemonic(const std::string& cp1252) { return StripMnemonic(ToQt(cp1252)); }
 
 QFont ToQFont(const TFont* font) {
+  // A desktop font larger than the usual 9 points enlarges the dialogs' fonts in
+  // proportion: a person who asked for larger text gets it here too, and since dialog
+  // units follow the font, every dialog grows with it.
+  constexpr double kUsualPoints = 9.0;
+  const double larger = std::max(1.0, QGuiApplication::font().pointSizeF() / kUsualPoints);
   QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   const std::string face = font ? font->GetFaceName() : std::string();
   // The templates' face does not exist here; the system's sans-serif face stands in.
@@ -49,11 +55,11 @@ QFont ToQFont(const TFont* font) {
   const int h = font ? font->GetHeight() : 0;
   if (h < 0) {
     // Made by TFont::FromPointSize: 13 pixels of character height per 8 points.
-    f.setPointSizeF(-h * 8.0 / 13.0);
+    f.setPointSizeF(-h * 8.0 / 13.0 * larger);
   } else if (h > 0) {
-    f.setPixelSize(h);
+    f.setPixelSize(static_cast<int>(h * larger + 0.5));
   } else {
-    f.setPointSize(8);
+    f.setPointSizeF(8 * larger);
   }
   // The platform's weights (100 thin to 900 black) are Qt's scale too; 600 is semi-bold.
   if (font && font->GetWeight() > 0) f.setWeight(QFont::Weight(std::clamp(font->GetWeight(), 1, 1000)));
@@ -62,7 +68,7 @@ QFont ToQFont(const TFont* font) {
     // A width asked for narrows or widens the face to it, as the platform's font
     // mapper does: a text laid out for that width then fits where it was meant to.
     const int natural = MetricsOf(f).tmAveCharWidth;
-    if (natural > 0) f.setStretch(std::clamp(font->GetWidth() * 100 / natural, 50, 200));
+    if (natural > 0) f.setStretch(std::clamp(static_cast<int>(font->GetWidth() * larger * 100 / natural), 50, 200));
   }
   return f;
 }

@@ -14,7 +14,7 @@ namespace detail {
 namespace {
 
 // The smallest a button's caption is drawn, against its font, before it is elided.
-constexpr double kSmallest = 0.7;
+constexpr double kSmallest = 0.65;
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void FittingLabel::paintEvent(QPaintEvent* event) {
 
 // ---- FittingButton ----
 
-QRect FittingButton::TextRect() const { return rect().adjusted(3, 1, -3, -1); }
+QRect FittingButton::TextRect() const { return rect().adjusted(1, 1, -1, -1); }
 
 bool FittingButton::FitsStyleMargins() const {
   QStyleOptionButton option;
@@ -132,7 +132,9 @@ void FittingButton::paintEvent(QPaintEvent* event) {
   }
   painter.setFont(smaller);
   const QFontMetrics metrics(smaller);
-  const bool whole = metrics.horizontalAdvance(shown) <= room.width();
+  // Whole when the size estimate says so: a font drawn smaller does not shrink exactly
+  // in proportion, and a pixel into the margin is better than an ellipsis.
+  const bool whole = Fits();
   painter.drawItemText(room, Qt::AlignCenter | (whole ? Qt::TextShowMnemonic : 0), palette(), isEnabled(),
                        whole ? text() : metrics.elidedText(shown, Qt::ElideRight, room.width()), QPalette::ButtonText);
 }

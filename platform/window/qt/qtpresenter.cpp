@@ -387,7 +387,7 @@ bool QtPresenter::SaveImage(const TWindow& window, const std::string& pngPath, d
     return false;
   }
   QPixmap image = w->grab();
-  if (scale != image.devicePixelRatio()) {
+  if (scale > 0 && scale != image.devicePixelRatio()) {
     // Painted afresh at that density: text and pictures are drawn, not stretched.
     image = QPixmap(w->size() * scale);
     image.setDevicePixelRatio(scale);

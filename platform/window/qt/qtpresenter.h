@@ -69,10 +69,11 @@ class VESK_PLATFORM_EXPORT QtPresenter final : public TPresenter {
   // The widget showing a window of the model (a dialog, a control, a help window), or
   // null while it has none.
   QWidget* WidgetOf(const TWindow& window) const;
-  // Renders the window's widget into a PNG file, at scale times its pixels (2: as a
-  // screen of twice the density shows it); false (with the reason on standard error)
-  // when the window has no widget or the file cannot be written.
-  bool SaveImage(const TWindow& window, const std::string& pngPath, double scale = 1.0) const;
+  // Renders the window's widget into a PNG file as its screen shows it, or at scale
+  // times its size in pixels (2: as a screen of twice the density shows it); false
+  // (with the reason on standard error) when the window has no widget or the file
+  // cannot be written.
+  bool SaveImage(const TWindow& window, const std::string& pngPath, double scale = 0) const;
   // Paints a window that paints itself (a status bar, for instance) at its size into a
   // PNG file with this presenter's drawing; false (with the reason on standard error)
   // when it does not paint itself, has no size, or the file cannot be written.
