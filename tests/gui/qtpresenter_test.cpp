@@ -70,6 +70,11 @@ TEST_F(GuiTest, EveryTemplateBuildsWidgetsMatchingItsControls) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(dialog.GetWindowRect().Width(), dialog.GetWindowRect().Height()));
     EXPECT_EQ(window->windowTitle().toStdString(), Cp1252ToUtf8(t->Caption ? t->Caption : ""));
+    // The key pads, the download window and the certificate dialogs carry pictures of their own.
+    const bool pictured = t->Id == 30002 || t->Id == 30003 || t->Id == 23100 || t->Id == 22450;
+    if (pictured) {
+      EXPECT_FALSE(window->windowIcon().isNull());
+    }
     for (std::size_t i = 0; i < t->ControlCount; ++i) {
       const TControlTemplate& c = t->Controls[i];
       SCOPED_TRACE(c.Id);

@@ -466,17 +466,30 @@ int main(int argc, char** argv) {
   auto* presenter = new QtPresenter;
   TApplication app("vesk-gallery", std::unique_ptr<TPresenter>(presenter));
   char buffer[64] = "";
+  // The template's first look, as --all shows it: the real dialog with its data (the
+  // viewer and the selection on the generated chain).
+  SampleChain chain;
+  std::vector<std::unique_ptr<VeskX509Certificate>> viewed;
   CertificateViewer viewer;
   std::unique_ptr<TDialog> made;
+  std::function<void(TDialog&)> act;
   if (!certFile.empty()) {
     if (id != VeskCertificateDlg::kTemplate || !viewer.Open(certFile)) return 2;
   } else {
-    made = MakeDialog(id, buffer, sizeof buffer);
+    const std::string name = std::to_string(id);
+    for (const Look& look : AllLooks(chain, viewed, buffer, sizeof buffer)) {
+      if (look.name == name || look.name.rfind(name + "-", 0) == 0) {
+        made = look.make();
+        act = look.act;
+        break;
+      }
+    }
+    if (!made) made = MakeDialog(id, buffer, sizeof buffer);
   }
   TDialog* dialog = made ? made.get() : viewer.dialog.get();
   if (!png.empty()) {
     if (!dialog->Create()) return 1;
-    if (!viewer.dialog) FillSamples(*dialog);
+    if (act) act(*dialog);
     Choose(*dialog, tab, item);
     QtGuiApplication::ProcessEvents();
     if (!presenter->SaveImage(*dialog, png)) return 1;
@@ -484,7 +497,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   presenter->SetModalHook([&](TDialog& d) {
-    if (!viewer.dialog) FillSamples(d);
+    if (act) act(d);
     Choose(d, tab, item);
   });
   const int result = dialog->Execute();

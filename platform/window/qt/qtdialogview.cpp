@@ -137,6 +137,10 @@ DialogView::DialogView(TDialog& model) : QDialog(nullptr), m_model(model) {
   setObjectName(QString::number(model.GetTemplateId()));
   setFont(ToQFont(&model.GetDialogFont()));
   setWindowTitle(ToQt(model.GetCaption()));
+  // A template's own picture, named by its id, is its window icon.
+  if (const QIcon icon = PictureIcon(std::to_string(model.GetTemplateId()), QSize(16, 16)); !icon.isNull()) {
+    setWindowIcon(icon);
+  }
   const TRect r = model.GetWindowRect();
   setFixedSize(r.Width(), r.Height());
   move(r.left, r.top);
