@@ -260,3 +260,29 @@ TEST(VeskProgressBar, KeepsMovingWhileTheEventLoopIsIdle) {
   EXPECT_EQ(t.App().Run(), 0) << "the bar did not keep moving";
   EXPECT_TRUE(wrapped);
 }
+
+TEST(VeskStatusBar, TheGripSitsAtTheRightEndAndTheLockIndicatorsFollowTheirKeys) {
+  vesktest::HeadlessApp t;
+  VeskStatusBar bar(nullptr, TGadget::Recessed, TStatusBar::CapsLock | TStatusBar::NumLock, nullptr, nullptr);
+  bar.MoveWindow(0, 0, 600, 22);
+  auto* grip = new VeskSizeGripGadget(9);
+  bar.Insert(*grip);
+  // A gadget the host adds later still goes before the indicators, the grip stays last.
+  bar.Insert(*new VeskTextGadget(7, VeskGadget::Recessed, VeskTextGadget::Center, 6, "12:34", nullptr, nullptr,
+                                 nullptr));
+  bar.LayoutSession();
+  const auto& gadgets = bar.Gadgets();
+  ASSERT_EQ(gadgets.size(), 5u);
+  EXPECT_EQ(gadgets.back().get(), grip);
+  EXPECT_EQ(gadgets[1]->GetId(), 7);
+  EXPECT_EQ(grip->GetBounds().right, 600) << "the message cell takes the room the others leave";
+
+  auto* num = dynamic_cast<TModeGadget*>(gadgets[3].get());
+  ASSERT_NE(num, nullptr);
+  EXPECT_EQ(num->GetVirtualKey(), VK_NUMLOCK);
+  for (const bool on : {false, true, false}) {
+    SetKeyStateForWindowLayer(VK_NUMLOCK, false, on);
+    bar.IdleAction(0);
+    EXPECT_EQ(num->GetEnabled(), on) << "NUM drawn on only while Num Lock is on";
+  }
+}
