@@ -349,6 +349,8 @@ const TStringEntry kEntries[] = {
     {22935, "Imported into"},
     {22936, "Removed from"},
     {22937, "The private key is not exportable"},
+    {22938, "Password"},
+    {22939, "A password is needed: give --password or --password-file, or run on a terminal"},
 
     // the secure line against a hostile network: host-name check, truncation, time-outs
     {22940, "Host name"},

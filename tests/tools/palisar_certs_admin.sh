@@ -69,7 +69,7 @@ grep -q "already stored" err
 if "$palisar" certs import alice.p12 --password wrong --category other 2> err; then fail "a wrong password"; fi
 grep -q "Invalid Password" err
 if "$palisar" certs import alice.p12 < /dev/null 2> err; then fail "a PKCS#12 file without a password"; fi
-grep -q "password" err
+grep -q "A password is needed" err
 set +e; "$palisar" certs import 2> err; status=$?; set -e
 [ "$status" = 2 ] || fail "a usage error exits 2 (got $status)"
 
@@ -101,6 +101,37 @@ echo "== removal, with a personal certificate's key"
 [ "$(count personal)" = 0 ] || fail "the personal certificate removed"
 [ -z "$(ls "$db"/personal/keys/*.evp 2>/dev/null)" ] || fail "its key removed"
 if "$palisar" certs remove other 7 2> err; then fail "a missing index"; fi
+
+echo "== the password asked on a terminal, without echo"
+python3 - "$palisar" <<'PY'
+import os, pty, select, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], [sys.argv[1], "certs", "import", "alice.p12"])
+seen, typed, deadline = b"", False, time.time() + 60
+while time.time() < deadline:
+    if not select.select([fd], [], [], 1)[0]:
+        continue
+    try:
+        chunk = os.read(fd, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    seen += chunk
+    if not typed and b"Password" in seen:
+        os.write(fd, b"pin\n")
+        typed = True
+if not typed:
+    os.kill(pid, 9)  # never asked: do not wait for it
+_, status = os.waitpid(pid, 0)
+text = seen.decode(errors="replace")
+print(text)
+assert typed, "no password prompt"
+assert "pin" not in text.split("Password", 1)[1], "the password was echoed"
+assert os.WEXITSTATUS(status) == 0 and "Private key stored" in text, "the import with the typed password"
+PY
+[ "$(count personal)" = 1 ] || fail "imported with the typed password"
 
 echo "== killed at random moments: the list stays whole, the next save leaves no temporary"
 "$palisar" certs import Alice.pem --category other > /dev/null

@@ -2,16 +2,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "palisar/dialogs/veskcertadmin.h"
 #include "platform/winapi/codepage.h"
+#include "platform/winapi/fileapi.h"
 #include "tools/palisar/cli.h"
 #include "tools/palisar/commands.h"
 
 namespace {
+
+constexpr int kPasswordPrompt = 22938;
+constexpr int kPasswordNeeded = 22939;
 
 int CategoryIndex(const std::string& name) {
   if (name == "personal") return VeskCertAdmin::kPersonal;
@@ -36,9 +41,11 @@ bool Prompt(const char* what, std::string& password) {
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) return false;
   termios quiet = saved;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  // Quiet before the prompt shows, and without flushing: an answer typed as soon as
+  // the prompt appears is neither echoed nor lost.
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return false;
   std::fprintf(stderr, "%s: ", what);
   std::fflush(stderr);
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   std::string line;
   char c = 0;
   bool read = false;
@@ -47,7 +54,7 @@ bool Prompt(const char* what, std::string& password) {
     if (c == '\n') break;
     line += c;
   }
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   std::fprintf(stderr, "\n");
   if (!read) return false;
   password = std::move(line);
@@ -56,12 +63,12 @@ bool Prompt(const char* what, std::string& password) {
 
 }  // namespace
 
-bool ResolvePassword(PasswordSource& source, const char* what) {
+bool ResolvePassword(PasswordSource& source) {
   if (source.given) return true;
   if (!source.file.empty()) {
     std::ifstream in(source.file, std::ios::binary);
     if (!in) {
-      cli::Fail("--password-file " + source.file + ": cannot be read");
+      cli::Fail("--password-file " + source.file + ": " + FormatSystemMessage(static_cast<DWORD>(errno)));
       return false;
     }
     // The first line is the password; its line end is not.
@@ -71,11 +78,11 @@ bool ResolvePassword(PasswordSource& source, const char* what) {
     return true;
   }
   if (!source.needed) return true;
-  if (Prompt(what, source.password)) {
+  if (Prompt(cli::CatalogueText(kPasswordPrompt).c_str(), source.password)) {
     source.given = true;
     return true;
   }
-  cli::Fail(std::string(what) + " needed: give --password, --password-file, or run on a terminal");
+  cli::Fail(cli::CatalogueText(kPasswordNeeded));
   return false;
 }
 
@@ -84,7 +91,7 @@ int RunCertsImport(VeskUseSecurity& security, const std::string& file, PasswordS
   // Only a PKCS#12 file has a password to ask for.
   const std::string lower = file.size() >= 4 ? file.substr(file.size() - 4) : std::string();
   password.needed = lower == ".pfx" || lower == ".p12";
-  if (!ResolvePassword(password, "password of the file")) return cli::kExitFailure;
+  if (!ResolvePassword(password)) return cli::kExitFailure;
   VeskCertAdmin admin(&security);
   return Finish(admin.Import(file, password.given ? password.password.c_str() : nullptr,
                              category.empty() ? VeskCertAdmin::kSorted : CategoryIndex(category)));
@@ -95,7 +102,7 @@ int RunCertsExport(VeskUseSecurity& security, const ExportOptions& options, Pass
   if (options.format == "pkcs7") format = VeskCertAdmin::Format::Pkcs7;
   if (options.format == "pkcs12") format = VeskCertAdmin::Format::Pkcs12;
   password.needed = format == VeskCertAdmin::Format::Pkcs12;
-  if (!ResolvePassword(password, "password of the file")) return cli::kExitFailure;
+  if (!ResolvePassword(password)) return cli::kExitFailure;
   VeskCertAdmin admin(&security);
   return Finish(admin.Export(CategoryIndex(options.category), options.index, options.file, format, options.withKey,
                              password.given ? password.password.c_str() : nullptr, options.withPath));

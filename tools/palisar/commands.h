@@ -84,7 +84,7 @@ struct PasswordSource {
 
 // Fills source.password from its file, or from the terminal when needed and not
 // given. False (the reason printed) when it cannot be had.
-bool ResolvePassword(PasswordSource& source, const char* what);
+bool ResolvePassword(PasswordSource& source);
 
 // Imports a certificate, PKCS#12 or revocation-list file into the database, sorted
 // as the administration sorts, or all into category (personal, other, intermediate,
