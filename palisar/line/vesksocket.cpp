@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "palisar/line/veskhostname_p.h"
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"
+#include "palisar/line/veskuserwait_p.h"
 #include "palisar/resources/palisarmodule.h"
 #include "platform/net/wsaerrors.h"
+#include "platform/window/twindow.h"
 #include "quenor/base/veskmsgs.h"
 
 namespace {
@@ -74,28 +77,35 @@ int VeskCommLine::LineConnect(const char* host, const char* port) {
     std::memcpy(m_hostName, hostName, sizeof hostName);
     std::memcpy(m_portText, portText, sizeof portText);
     m_state = kResolving;
-    m_peerAddress.SetPort(htons(PortFromText(m_portText)));
+    m_port = htons(PortFromText(m_portText));
+    m_peerAddress.SetPort(m_port);
+    m_addresses.clear();
+    m_nextAddress = 0;
+    m_postedFailure = 0;
+    m_connectStartMs = palisar::detail::SteadyMs();
+    if (m_notify && m_connectTimeout > 0) m_timer.Start(m_connectTimeout * 1000, [this] { ConnectTimeUp(); });
 
-    if (m_peerAddress.SetNetworkAddress(m_hostName)) return ConnectToPeer();
+    TINetSocketAddress literal;
+    if (literal.SetAddressText(palisar::detail::BareHost(m_hostName).c_str())) {
+      m_addresses.push_back(literal);
+      return ConnectToPeer();
+    }
 
     if (m_notify) {
       // The host hears of the end through kLookupMessage, calls
       // DoClusterNotification, then LineConnect again.
       if (m_hostInfo.GetHostInfoAsync(m_window, kLookupMessage, m_hostName) != 0) {
+        m_timer.Stop();
         return m_hostInfo.GetLastError();
       }
       return 0;
     }
 
-    char address[kAddressTextSize];
-    if (m_hostInfo.GetHostAddress(address, sizeof address, m_hostName) != 0) {
+    const long long left = ConnectTimeLeft();
+    if (m_hostInfo.GetHostAddresses(m_addresses, m_hostName, left < 0 ? 0 : static_cast<int>(left)) != 0) {
       const int error = m_hostInfo.GetLastError();
       SetIdleState();
       return error;
-    }
-    if (!m_peerAddress.SetNetworkAddress(address)) {
-      SetIdleState();
-      return WSAEHOSTUNREACH;
     }
     return ConnectToPeer();
   }
@@ -103,45 +113,111 @@ int VeskCommLine::LineConnect(const char* host, const char* port) {
   return ConnectToPeer();
 }
 
-int VeskCommLine::ConnectToPeer() {
-  const std::string dotted = m_peerAddress.GetNetworkAddressAsString();
-  const std::size_t n = std::min(dotted.size(), sizeof m_peerAddressText - 1);
-  std::memcpy(m_peerAddressText, dotted.data(), n);
-  m_peerAddressText[n] = '\0';
-  m_state = kConnecting;
+void VeskCommLine::SetLineTimeouts(int connectSeconds, int handshakeSeconds) {
+  m_connectTimeout = std::max(connectSeconds, 0);
+  m_handshakeTimeout = std::max(handshakeSeconds, 0);
+}
 
-  auto fail = [this] {
-    const int error = GetLastError();
-    SetIdleState();
-    return error;
-  };
-  if (CreateSocket() != 0) return fail();
-  if (m_notify) {
-    SetNotificationWindow(m_window);
-    if (StartRegularNotification() != 0) return fail();
+long long VeskCommLine::ConnectTimeLeft() const {
+  if (m_connectTimeout <= 0) return -1;
+  return std::max(m_connectTimeout * 1000LL - (palisar::detail::SteadyMs() - m_connectStartMs), 0LL);
+}
+
+int VeskCommLine::ConnectToPeer() {
+  int error = WSAEHOSTUNREACH;
+  while (m_nextAddress < m_addresses.size()) {
+    m_peerAddress = m_addresses[m_nextAddress++];
+    m_peerAddress.SetPort(m_port);
+    const std::string text = m_peerAddress.GetNetworkAddressAsString();
+    const std::size_t n = std::min(text.size(), sizeof m_peerAddressText - 1);
+    std::memcpy(m_peerAddressText, text.data(), n);
+    m_peerAddressText[n] = '\0';
+    m_state = kConnecting;
+
+    const long long left = ConnectTimeLeft();
+    if (left == 0) {
+      error = WSAETIMEDOUT;
+      break;
+    }
+    if (CreateSocket(m_peerAddress.GetFamily()) != 0) {
+      error = GetLastError();
+      continue;
+    }
+    if (m_notify) {
+      SetNotificationWindow(m_window);
+      if (StartRegularNotification() != 0) {
+        error = GetLastError();
+        continue;
+      }
+    }
+    if (Connect(m_peerAddress, m_notify || left < 0 ? 0 : static_cast<int>(left)) == 0 ||
+        GetLastError() == WSAEWOULDBLOCK) {
+      // In notification mode the connect event makes the line connected.
+      if (!m_notify) m_state = kConnected;
+      return 0;
+    }
+    error = GetLastError();
+    if (error == WSAETIMEDOUT) break;  // the whole time is used up
   }
-  if (Connect(m_peerAddress) != 0 && GetLastError() != WSAEWOULDBLOCK) return fail();
-  // In notification mode the connect event makes the line connected.
-  if (!m_notify) m_state = kConnected;
-  return 0;
+  SetIdleState();
+  return error;
+}
+
+void VeskCommLine::ConnectTimeUp() {
+  if (m_state != kResolving && m_state != kConnecting) return;
+  // The host hears of it the way it waits: the lookup's message, or the connect event.
+  const bool resolving = m_state == kResolving;
+  const WPARAM handle = static_cast<WPARAM>(GetHandle());
+  if (resolving) m_hostInfo.CancelHostRequest();
+  SetIdleState();
+  m_postedFailure = resolving ? static_cast<int>(kLookupMessage) : FD_CONNECT;
+  if (!m_window) return;
+  if (resolving) {
+    ::PostMessage(m_window->GetHandle(), kLookupMessage, 0, MAKELONG(0, WSAETIMEDOUT));
+  } else {
+    ::PostMessage(m_window->GetHandle(), WM_SOCKET_NOTIFY, handle, MAKELONG(FD_CONNECT, WSAETIMEDOUT));
+  }
 }
 
 int VeskCommLine::DoClusterNotification(long lParam) {
-  if (m_state != kResolving) return kWrongState;
   const int error = HIWORD(static_cast<std::uintptr_t>(lParam));
+  if (m_state == kIdle && m_postedFailure == static_cast<int>(kLookupMessage)) {
+    m_postedFailure = 0;
+    return error != 0 ? error : WSAETIMEDOUT;
+  }
+  if (m_state != kResolving) return kWrongState;
   if (error != 0) return error;
-  std::uint32_t address = 0;
   // A message left over from a cancelled or superseded lookup finds no entry.
-  if (!m_hostInfo.GetFirstAddress(address)) return WSANO_DATA;
-  m_peerAddress.SetNetworkAddress(address);
+  m_addresses = m_hostInfo.GetAddresses();
+  m_nextAddress = 0;
+  if (m_addresses.empty()) return WSANO_DATA;
+  m_peerAddress = m_addresses.front();
+  m_peerAddress.SetPort(m_port);
   return 0;
 }
 
 int VeskCommLine::DoLineNotification(int event) {
   switch (event) {
     case FD_CONNECT:
+      if (m_state == kIdle && m_postedFailure == FD_CONNECT) {
+        // The line's own time-out or last failed address: it is idle already.
+        m_postedFailure = 0;
+        return FD_CONNECT;
+      }
+      if (m_state == kConnecting && GetConnectError() != 0 && m_nextAddress < m_addresses.size()) {
+        // One of several addresses failed: the next one is tried, and the host
+        // hears of that one's end instead.
+        const int error = ConnectToPeer();
+        if (error == 0) return 0;
+        m_postedFailure = FD_CONNECT;
+        if (m_window) {
+          ::PostMessage(m_window->GetHandle(), WM_SOCKET_NOTIFY, 0, MAKELONG(FD_CONNECT, error));
+        }
+        return 0;
+      }
       // Whatever the event's error: the host reads it from the message itself.
       m_state = kConnected;
+      m_timer.Stop();
       return FD_CONNECT;
     case FD_READ:
     case FD_WRITE:
@@ -192,6 +268,7 @@ int VeskCommLine::LineRecvData(char* buffer, int& count, bool urgent) {
 
 void VeskCommLine::SetIdleState() {
   m_state = kIdle;
+  m_timer.Stop();
   CloseSocket();
   m_sslActive = false;
 }

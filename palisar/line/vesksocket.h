@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "palisar/export.h"
+#include "platform/net/tdeadlinetimer.h"
 #include "platform/net/thostinfomanager.h"
 #include "platform/net/tinetsocketaddress.h"
 #include "platform/net/tstreamsocket.h"
@@ -59,7 +61,10 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   // Field sizes, terminator included.
   static constexpr int kHostNameSize = 256;
   static constexpr int kPortTextSize = 32;
-  static constexpr int kAddressTextSize = 32;
+  // Wide enough for an IPv6 address.
+  static constexpr int kAddressTextSize = 48;
+  // The time limits a new line starts with, in seconds.
+  static constexpr int kDefaultTimeoutSeconds = 30;
 
   // window: receives notifications and owns message boxes (not owned; may be null
   // for a blocking line). security: not owned, must outlive the line; null throws
@@ -77,20 +82,39 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   // Switches to notification mode for good; call before LineConnect.
   void StartLineNotification();
 
-  // host: a name or a dotted IPv4 address (at most 255 characters); port: decimal
-  // text read as atol reads it (at most 31 characters). Longer or null texts answer
-  // WSAEINVAL and change nothing. Idle: starts the lookup or the connect. Resolving
-  // (the asynchronous lookup has ended, DoClusterNotification set the address):
-  // connects. Any other state: kWrongState.
+  // host: a name, a dotted IPv4 address or an IPv6 address, bare or in brackets
+  // ("::1", "[::1]"; at most 255 characters); port: decimal text read as atol
+  // reads it (at most 31 characters). Longer or null texts answer WSAEINVAL and
+  // change nothing. Idle: starts the lookup or the connect. Resolving (the
+  // asynchronous lookup has ended, DoClusterNotification set the addresses):
+  // connects. Any other state: kWrongState. A name's addresses (both families)
+  // are tried in the resolver's order until one connects; the last failure is
+  // answered when none does. When the lookup and connect take longer than the
+  // connect time limit, the line is made idle and the answer is WSAETIMEDOUT
+  // (10060): at once when blocking; in notification mode as the error of
+  // kLookupMessage or of the connect event, which the line then answers
+  // without changing state.
   int LineConnect(const char* host, const char* port);
 
-  // The long parameter of kLookupMessage. 0 once the address is set; the lookup's
-  // error (the line stays resolving); kWrongState when not resolving.
+  // The time limits of later connects and SSL starts, in seconds, 0 for none:
+  // name lookup and TCP connect together, and the SSL handshake. A new line
+  // has kDefaultTimeoutSeconds for both. Time the user spends in the
+  // handshake's dialogs (security alert, certificate choice, password) does not
+  // count. Negative values count as 0.
+  void SetLineTimeouts(int connectSeconds, int handshakeSeconds);
+  int GetConnectTimeout() const { return m_connectTimeout; }
+  int GetHandshakeTimeout() const { return m_handshakeTimeout; }
+
+  // The long parameter of kLookupMessage. 0 once the addresses are set; the
+  // lookup's error (the line stays resolving); kWrongState when not resolving,
+  // except for the time-out the line posted itself (answered; the line is idle).
   int DoClusterNotification(long lParam);
   // The event bits of WM_SOCKET_NOTIFY: answers 16, 1, 2, 4 or 32 for those
   // events (16 makes the line connected, 32 idle), 0 for anything else. A close
   // that cuts an SSL record short also makes the line idle but answers
-  // kSSLFailed, with the truncation's text in GetSSLErrors.
+  // kSSLFailed, with the truncation's text in GetSSLErrors. A connect event of a
+  // failed attempt while further addresses remain answers 0: the line tries the
+  // next one and the host hears of that one's end.
   int DoLineNotification(int event);
 
   // Sends count bytes (urgent: out of band). Data the socket cannot send at once is
@@ -115,7 +139,11 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   // one shows a box and fails) or continues a handshake under way. kSSLDone once
   // established; kSSLWantRead or kSSLWantWrite while the handshake waits for the
   // network (call again on the next read or write event); kSSLFailed with the
-  // details in GetSSLErrors; kWrongState in any other state. certificateFile and
+  // details in GetSSLErrors; kWrongState in any other state. A handshake that
+  // outlasts the line's handshake time limit fails with kSSLFailed (error state
+  // VeskSSLComm::kHandshakeTimedOut) and leaves the line idle: at once when
+  // blocking; in notification mode the line posts a read event, and the call
+  // that answers it fails so. certificateFile and
   // password (both or neither) name the unattended client certificate. Throws
   // VeskSecurityException when the libraries are not initialised.
   int SSLLineConnect(int method, bool verifyServer, bool checkCRL, bool unattended,
@@ -160,8 +188,20 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   const TINetSocketAddress& GetPeerAddress() const { return m_peerAddress; }
 
  protected:
-  // Step 3 of LineConnect: the address is known.
+  // Step 3 of LineConnect: the addresses are known; tries them from the next
+  // one on.
   int ConnectToPeer();
+  // The connect time left in milliseconds: > 0, or 0 when it is used up; -1
+  // without a limit.
+  long long ConnectTimeLeft() const;
+  long long HandshakeTimeLeft() const;
+  // Notification mode: the connect or handshake limit ran out.
+  void ConnectTimeUp();
+  void HandshakeTimeUp();
+  // One handshake step (blocking: with the time limit on every read).
+  bool StepHandshake(bool first, char* certificateFile, char* password);
+  // The end of a handshake that ran out of time: idle, kSSLFailed.
+  int HandshakeTimedOut();
   // The SSL branches; they live with the SSL operations.
   int SSLSendData(char* data, int& count);
   int SSLRecvData(char* buffer, int& count);
@@ -201,4 +241,17 @@ class PALISAR_EXPORT VeskCommLine : public TStreamSocket, public VeskObject {
   std::uint32_t m_sslErrorCode = 0;
   VeskX509Certificate* m_certificate = nullptr;  // owned
   bool m_legacyHostMatch = false;
+  int m_connectTimeout = kDefaultTimeoutSeconds;
+  int m_handshakeTimeout = kDefaultTimeoutSeconds;
+  std::vector<TINetSocketAddress> m_addresses;  // of the host, to try in order
+  std::size_t m_nextAddress = 0;
+  std::uint16_t m_port = 0;  // network byte order
+  long long m_connectStartMs = 0;
+  long long m_handshakeStartMs = 0;
+  bool m_handshakeExpired = false;
+  bool m_inHandshakeStep = false;
+  // A failure the line posted to the host itself (the line is idle already):
+  // the notification that carries it is answered, not refused.
+  int m_postedFailure = 0;
+  TDeadlineTimer m_timer;
 };

@@ -1,4 +1,5 @@
 // The line's SSL operations: handshake, SSL data and shutdown, texts and certificates of the connection.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -6,8 +7,10 @@
 #include "palisar/line/vesksocket.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/line/veskusesecurity.h"
+#include "palisar/line/veskuserwait_p.h"
 #include "palisar/x509/veskx509cert.h"
 #include "palisar/x509/veskx509name.h"
+#include "platform/window/twindow.h"
 #include "quenor/base/veskmsgs.h"
 
 namespace {
@@ -69,6 +72,8 @@ ErrorText TextForState(int state) {
       return {22203, false};
     case VeskSSLComm::kTruncated:
       return {22947, true};
+    case VeskSSLComm::kHandshakeTimedOut:
+      return {22948, false};
     default:
       return {22214, true};
   }
@@ -96,17 +101,24 @@ int VeskCommLine::SSLLineConnect(int method, bool verifyServer, bool checkCRL, b
     m_ssl->SetLegacyHostMatch(m_legacyHostMatch);
     m_state = kSSLHandshake;
     m_sslActive = true;
-    done = m_ssl->Connect(true, certificateFile, password);
+    m_handshakeStartMs = palisar::detail::SteadyMs();
+    m_handshakeExpired = false;
+    if (m_notify && m_handshakeTimeout > 0) m_timer.Start(m_handshakeTimeout * 1000, [this] { HandshakeTimeUp(); });
+    done = StepHandshake(true, certificateFile, password);
+    if (m_handshakeExpired) return HandshakeTimedOut();
     if (!done) m_lastSSLState = m_ssl->GetErrorState();
   } else if (m_state == kSSLHandshake && m_ssl) {
+    if (m_handshakeExpired || HandshakeTimeLeft() == 0) return HandshakeTimedOut();
     m_sslPending = false;
-    done = m_ssl->Connect(false, nullptr, nullptr);
+    done = StepHandshake(false, nullptr, nullptr);
+    if (m_handshakeExpired) return HandshakeTimedOut();
   } else {
     return kWrongState;
   }
   ResumeSocketEvents();
   if (done) {
     m_state = kSSLEstablished;
+    m_timer.Stop();
     return kSSLDone;
   }
   switch (m_ssl->GetErrorState()) {
@@ -120,6 +132,64 @@ int VeskCommLine::SSLLineConnect(int method, bool verifyServer, bool checkCRL, b
       m_sslErrorCode = m_ssl->GetLibraryError();
       return kSSLFailed;  // the line stays in the handshake state
   }
+}
+
+long long VeskCommLine::HandshakeTimeLeft() const {
+  if (m_handshakeTimeout <= 0 || !m_ssl) return -1;
+  const long long used =
+      palisar::detail::SteadyMs() - m_handshakeStartMs - palisar::detail::UserWaitSoFar(*m_ssl->GetVerifyData());
+  return std::max(m_handshakeTimeout * 1000LL - used, 0LL);
+}
+
+bool VeskCommLine::StepHandshake(bool first, char* certificateFile, char* password) {
+  m_inHandshakeStep = true;
+  bool done = false;
+  if (m_notify || m_handshakeTimeout <= 0) {
+    done = m_ssl->Connect(first, certificateFile, password);
+  } else {
+    // Blocking: every read of the handshake waits at most for the time left, and
+    // a read that gave up is tried again while time is left.
+    for (;;) {
+      const long long left = HandshakeTimeLeft();
+      if (left == 0) {
+        m_handshakeExpired = true;
+        break;
+      }
+      SetReceiveTimeout(static_cast<int>(left));
+      done = m_ssl->Connect(first, certificateFile, password);
+      first = false;
+      certificateFile = password = nullptr;
+      if (done || m_ssl->GetErrorState() != SSL_ERROR_WANT_READ) break;
+    }
+    SetReceiveTimeout(0);
+  }
+  m_inHandshakeStep = false;
+  return done;
+}
+
+void VeskCommLine::HandshakeTimeUp() {
+  if (m_state != kSSLHandshake) return;
+  const long long left = HandshakeTimeLeft();
+  // Never inside a step (a dialog's loop runs there), and never before the time
+  // the user spent in dialogs is made up.
+  if (m_inHandshakeStep || left > 0) {
+    m_timer.Start(m_inHandshakeStep ? 100 : static_cast<int>(left), [this] { HandshakeTimeUp(); });
+    return;
+  }
+  m_handshakeExpired = true;
+  // The host continues a handshake on a read event: that call ends it.
+  if (m_window) {
+    ::PostMessage(m_window->GetHandle(), WM_SOCKET_NOTIFY, static_cast<WPARAM>(GetHandle()), MAKELONG(FD_READ, 0));
+  }
+}
+
+int VeskCommLine::HandshakeTimedOut() {
+  m_handshakeExpired = false;
+  if (m_ssl) m_ssl->NoteHandshakeTimedOut();
+  m_sslErrorCode = 0;
+  // Never half-open: the socket goes, the SSL connection stays for its texts.
+  SetIdleState();
+  return kSSLFailed;
 }
 
 void VeskCommLine::ResumeSocketEvents() {

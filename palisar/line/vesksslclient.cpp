@@ -11,6 +11,7 @@
 #include "palisar/dialogs/veskx509select.h"
 #include "palisar/line/vesksslclient_p.h"
 #include "palisar/line/vesksslcomm.h"
+#include "palisar/line/veskuserwait_p.h"
 #include "palisar/store/veskx509util.h"
 #include "palisar/x509/veskx509cert.h"
 #include "platform/window/twindow.h"
@@ -286,7 +287,14 @@ int VeskSSLComm::ClientCertificateCallBack(SSL* ssl, X509** certificate, EVP_PKE
     return kHandedOver;
   }
 
-  const int result = ClientChoice(ssl, *data).Run();
+  int result;
+  if (data->unattended) {
+    result = ClientChoice(ssl, *data).Run();
+  } else {
+    // The choice and the password are the user's time, not the host's.
+    const palisar::detail::UserWait waiting(*data);
+    result = ClientChoice(ssl, *data).Run();
+  }
   if (result == kHandedOver && data->clientCert && data->clientKey) {
     HandOver(*data, certificate, key);
     return kHandedOver;

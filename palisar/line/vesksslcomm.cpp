@@ -291,6 +291,12 @@ void VeskSSLComm::SetCertVerifyOptions(bool verifyServer, bool checkCRL) {
   m_verifyData->checkCRL = checkCRL;
 }
 
+void VeskSSLComm::NoteHandshakeTimedOut() {
+  crypto::ClearErrors();
+  m_errorState = kHandshakeTimedOut;
+  m_libraryError = 0;
+}
+
 void VeskSSLComm::SetLegacyHostMatch(bool legacy) { m_verifyData->legacyHostMatch = legacy; }
 
 std::string VeskSSLComm::GetHostNameCheck() {

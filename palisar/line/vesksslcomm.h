@@ -68,6 +68,11 @@ struct PALISAR_EXPORT VerifyCertData {
   // has them (the common name only without DNS names); true, the older rule of
   // the host text anywhere in the common name, for hosts that rely on it.
   bool legacyHostMatch = false;
+  // Time the user spent in the handshake's dialogs (milliseconds), and the
+  // steady-clock time a dialog open now was opened (0: none open). The line's
+  // handshake time limit does not count it.
+  long long userWaitMs = 0;
+  long long userWaitSinceMs = 0;
 };
 
 // One handshake on one socket that the line has connected; the line makes a new
@@ -86,6 +91,8 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
   // The host's stream ended inside a TLS record: the record's data is lost. A
   // failure of its own, never the peer's close (which ends at a record boundary).
   static constexpr int kTruncated = 180;
+  // The handshake did not end within the line's time limit.
+  static constexpr int kHandshakeTimedOut = 181;
 
   // Certificate problem codes read by the host through the line.
   static constexpr std::int16_t kCertOk = 0;
@@ -163,6 +170,8 @@ class PALISAR_EXPORT VeskSSLComm final : public VeskX509Object {
   // record short, the connection's error state becomes kTruncated (with the
   // library's "unexpected eof while reading" queued) and the answer is true.
   bool NoteTransportClosed();
+  // The line's time limit for the handshake ran out: error state kHandshakeTimedOut.
+  void NoteHandshakeTimedOut();
 
   // Handshake callbacks; the record reaches them through the SSL object's and the
   // store context's application data.

@@ -10,6 +10,7 @@
 #include "palisar/crypto/x509glue_p.h"
 #include "palisar/dialogs/veskcertsecurityalert.h"
 #include "palisar/line/veskhostname_p.h"
+#include "palisar/line/veskuserwait_p.h"
 #include "palisar/line/vesksslcomm.h"
 #include "palisar/store/veskx509util.h"
 #include "palisar/x509/veskx509cert.h"
@@ -155,7 +156,12 @@ int VerifyServer(X509_STORE_CTX* ctx, VerifyCertData& data) {
   if (data.peerCert) {
     alert.SetNameCheck(palisar::detail::DescribeHostNameCheck(data.peerCert, data.hostName, data.legacyHostMatch));
   }
-  if (alert.Execute() != VeskCertSecurityAlert::kContinue) return 0;
+  int answer;
+  {
+    const palisar::detail::UserWait waiting(data);
+    answer = alert.Execute();
+  }
+  if (answer != VeskCertSecurityAlert::kContinue) return 0;
   data.peerStatus = AcceptedStatus(data);
   // The handshake goes on as after a successful verification.
   ::X509_STORE_CTX_set_error(ctx, kOk);

@@ -361,6 +361,7 @@ const TStringEntry kEntries[] = {
     {22945, "RFC 6125 rule: alternative names first, the common name only without DNS names"},
     {22946, "legacy rule: the host text anywhere in the common name"},
     {22947, "SSL connection truncated: the host's data ended in the middle of a record"},
+    {22948, "SSL handshake timed out: the host did not complete it in the time allowed"},
 };
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <string>
 #include <sys/socket.h>
@@ -30,7 +34,7 @@ struct LookupRequest {
   bool done = false;
   bool delivered = false;
   int error = 0;
-  std::vector<std::uint32_t> addresses;
+  std::vector<TINetSocketAddress> addresses;
   QObject* relay = nullptr;  // deleted by whoever drops the request
   bool inDelivery = false;   // the relay is handing the message over (asking thread only)
 };
@@ -54,10 +58,22 @@ void DeleteRelay(LookupRequest& request) {
 
 namespace {
 
-// The IPv4 addresses of name, or a Windows-sockets error.
-int Resolve(const std::string& name, std::vector<std::uint32_t>& addresses) {
+// The text of an IPv4 or IPv6 socket address; empty for other families.
+std::string AddressText(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address->sa_family == AF_INET) {
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+  } else if (address->sa_family == AF_INET6) {
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+  }
+  return text;
+}
+
+// The addresses of name, both families, in the resolver's order, or a
+// Windows-sockets error.
+int Resolve(const std::string& name, std::vector<TINetSocketAddress>& addresses) {
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   const int result = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
@@ -65,8 +81,8 @@ int Resolve(const std::string& name, std::vector<std::uint32_t>& addresses) {
   if (result != 0) return WsaFromResolver(result, saved);
   addresses.clear();
   for (const addrinfo* a = found; a; a = a->ai_next) {
-    if (a->ai_family != AF_INET) continue;
-    addresses.push_back(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+    TINetSocketAddress address;
+    if (address.SetAddressText(AddressText(a->ai_addr).c_str())) addresses.push_back(address);
   }
   ::freeaddrinfo(found);
   return addresses.empty() ? WSANO_DATA : 0;
@@ -98,19 +114,66 @@ int THostInfoManager::GetHostAddress(char* address, int size, const char* name) 
     m_lastError = WSAEINVAL;
     return SOCKET_ERROR;
   }
-  std::vector<std::uint32_t> found;
-  const int error = Resolve(name, found);
+  std::vector<TINetSocketAddress> found;
+  if (GetHostAddresses(found, name, 0) != 0) return SOCKET_ERROR;
+  for (const TINetSocketAddress& a : found) {
+    if (a.GetFamily() != AF_INET) continue;
+    CopyCut(a.GetNetworkAddressAsString(), address, size);
+    return 0;
+  }
+  m_lastError = WSANO_DATA;
+  return SOCKET_ERROR;
+}
+
+int THostInfoManager::GetHostAddresses(std::vector<TINetSocketAddress>& addresses, const char* name, int timeoutMs) {
+  if (!name) {
+    m_lastError = WSAEINVAL;
+    return SOCKET_ERROR;
+  }
+  std::vector<TINetSocketAddress> found;
+  int error = 0;
+  if (timeoutMs <= 0) {
+    error = Resolve(name, found);
+  } else {
+    // The resolver cannot be interrupted: it runs on a worker of its own, which
+    // ends by itself and whose answer is dropped when it comes too late.
+    struct Shared {
+      std::mutex lock;
+      std::condition_variable ended;
+      bool done = false;
+      int error = 0;
+      std::vector<TINetSocketAddress> found;
+    };
+    auto shared = std::make_shared<Shared>();
+    try {
+      std::thread([shared, host = std::string(name)] {
+        std::vector<TINetSocketAddress> result;
+        const int resolved = Resolve(host, result);
+        std::lock_guard guard(shared->lock);
+        shared->error = resolved;
+        shared->found = std::move(result);
+        shared->done = true;
+        shared->ended.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      m_lastError = WSAENOBUFS;
+      return SOCKET_ERROR;
+    }
+    std::unique_lock guard(shared->lock);
+    if (!shared->ended.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return shared->done; })) {
+      m_lastError = WSAETIMEDOUT;
+      return SOCKET_ERROR;
+    }
+    error = shared->error;
+    found = std::move(shared->found);
+  }
   if (error != 0) {
     m_lastError = error;
     return SOCKET_ERROR;
   }
   DropRequest();  // this lookup is now the last one
-  m_addresses = std::move(found);
-  char text[INET_ADDRSTRLEN] = "";
-  in_addr first{};
-  first.s_addr = m_addresses.front();
-  ::inet_ntop(AF_INET, &first, text, sizeof text);
-  CopyCut(text, address, size);
+  m_addresses = found;
+  addresses = std::move(found);
   m_lastError = 0;
   return 0;
 }
@@ -126,7 +189,7 @@ int THostInfoManager::GetHostInfoAsync(TWindow* window, UINT message, const char
   const HWND target = window->GetHandle();
   try {
     std::thread([request, target, message, host = std::string(name)] {
-      std::vector<std::uint32_t> addresses;
+      std::vector<TINetSocketAddress> addresses;
       const int error = Resolve(host, addresses);
       std::lock_guard guard(request->lock);
       // Checked under the lock the canceller takes: a cancelled request's relay may
@@ -185,17 +248,40 @@ bool THostInfoManager::IsRequestPending() const {
   return !m_request->done && !m_request->cancelled;
 }
 
-bool THostInfoManager::GetFirstAddress(std::uint32_t& networkAddress) const {
+std::vector<TINetSocketAddress> THostInfoManager::GetAddresses() const {
   if (m_request) {
     std::lock_guard guard(m_request->lock);
     // A request still under way has no entry yet, whatever earlier lookups found.
-    if (!m_request->done || m_request->error != 0 || m_request->addresses.empty()) return false;
-    networkAddress = m_request->addresses.front();
+    if (!m_request->done || m_request->error != 0) return {};
+    return m_request->addresses;
+  }
+  return m_addresses;
+}
+
+bool THostInfoManager::GetFirstAddress(std::uint32_t& networkAddress) const {
+  for (const TINetSocketAddress& address : GetAddresses()) {
+    if (address.GetFamily() != AF_INET) continue;
+    networkAddress = address.GetNetworkAddress();
     return true;
   }
-  if (m_addresses.empty()) return false;
-  networkAddress = m_addresses.front();
-  return true;
+  return false;
+}
+
+int THostInfoManager::GetInterfaceAddresses(std::vector<std::string>& addresses) {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) {
+    m_lastError = WsaFromErrno(errno);
+    return SOCKET_ERROR;
+  }
+  addresses.clear();
+  for (const ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || !(i->ifa_flags & IFF_UP)) continue;
+    const std::string text = AddressText(i->ifa_addr);
+    if (!text.empty()) addresses.push_back(text + " (" + i->ifa_name + ")");
+  }
+  ::freeifaddrs(list);
+  m_lastError = 0;
+  return 0;
 }
 
 int THostInfoManager::GetHostName(char* name, int size) {

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/export.h"
+#include "platform/net/tinetsocketaddress.h"
 #include "platform/winapi/winapi.h"
 
 class TWindow;
@@ -14,7 +16,8 @@ namespace detail {
 struct LookupRequest;
 }
 
-// Looks up IPv4 addresses only. Failures answer SOCKET_ERROR (-1) and leave the
+// Looks up the addresses of both families (IPv4 and IPv6), in the resolver's
+// order. Failures answer SOCKET_ERROR (-1) and leave the
 // Windows-sockets number in GetLastError(); nothing throws.
 //
 // One asynchronous request at a time: it runs on a worker thread and, unless
@@ -31,9 +34,14 @@ class VESK_PLATFORM_EXPORT THostInfoManager final {
   THostInfoManager(const THostInfoManager&) = delete;
   THostInfoManager& operator=(const THostInfoManager&) = delete;
 
-  // Blocking: the first address of name as dotted text into address (size bytes,
-  // cut to fit and terminated). 0, or SOCKET_ERROR.
+  // Blocking: the first IPv4 address of name as dotted text into address (size
+  // bytes, cut to fit and terminated); WSANO_DATA when it has none. 0, or
+  // SOCKET_ERROR.
   int GetHostAddress(char* address, int size, const char* name);
+  // Blocking: every address of name (port 0), in the resolver's order. With a
+  // limit (timeoutMs > 0) a lookup that takes longer answers WSAETIMEDOUT (its
+  // late answer is dropped). 0, or SOCKET_ERROR.
+  int GetHostAddresses(std::vector<TINetSocketAddress>& addresses, const char* name, int timeoutMs);
 
   // Starts the lookup of name, cancelling one still under way. 0 when started;
   // SOCKET_ERROR with WSAEINVAL without a window or a name.
@@ -43,9 +51,15 @@ class VESK_PLATFORM_EXPORT THostInfoManager final {
   // Whether a request was started and has neither ended nor been cancelled.
   bool IsRequestPending() const;
 
-  // The first address (network byte order) of the last lookup that succeeded,
-  // blocking or finished asynchronous; false when there is none.
+  // The first IPv4 address (network byte order) of the last lookup that
+  // succeeded, blocking or finished asynchronous; false when there is none.
   bool GetFirstAddress(std::uint32_t& networkAddress) const;
+  // Every address of that lookup (port 0); empty when there is none.
+  std::vector<TINetSocketAddress> GetAddresses() const;
+
+  // The addresses of the computer's interfaces that are up, both families, as
+  // "address (interface)" texts in the system's order. 0, or SOCKET_ERROR.
+  int GetInterfaceAddresses(std::vector<std::string>& addresses);
 
   // The local computer's name into name (size bytes, cut to fit). 0, or SOCKET_ERROR.
   int GetHostName(char* name, int size);
@@ -56,7 +70,7 @@ class VESK_PLATFORM_EXPORT THostInfoManager final {
   // Cancels, and forgets even a delivered request.
   void DropRequest();
 
-  std::vector<std::uint32_t> m_addresses;
+  std::vector<TINetSocketAddress> m_addresses;
   std::shared_ptr<detail::LookupRequest> m_request;
   int m_lastError = 0;
 };

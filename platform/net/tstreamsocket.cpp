@@ -3,6 +3,8 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <chrono>
+#include <sys/time.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -95,9 +97,10 @@ int TStreamSocket::CreateSocket() {
   if (m_handle != INVALID_SOCKET) CloseSocket();
   const int handle = ::socket(m_family, m_type | SOCK_CLOEXEC, m_protocol);
   if (handle < 0) return Fail(WsaFromErrno(errno));
-  if (m_local.GetPort() != 0 || m_local.GetNetworkAddress() != TINetSocketAddress::kAny) {
-    const sockaddr_in& raw = m_local.Raw();
-    if (::bind(handle, reinterpret_cast<const sockaddr*>(&raw), sizeof raw) != 0) {
+  // A local address is bound to only when one was given for this family.
+  if (m_local.GetFamily() == m_family &&
+      (m_local.GetPort() != 0 || m_local.GetNetworkAddress() != TINetSocketAddress::kAny)) {
+    if (::bind(handle, m_local.RawAddress(), m_local.RawSize()) != 0) {
       const int error = errno;
       ::close(handle);
       return Fail(WsaFromErrno(error));
@@ -106,6 +109,7 @@ int TStreamSocket::CreateSocket() {
   m_handle = handle;
   m_lastError = 0;
   m_pendingError = 0;
+  m_connectError = 0;
   return 0;
 }
 
@@ -122,13 +126,60 @@ int TStreamSocket::CloseSocket() {
   return 0;
 }
 
+int TStreamSocket::CreateSocket(int family) {
+  m_family = family;
+  return CreateSocket();
+}
+
+int TStreamSocket::Connect(const TINetSocketAddress& peer, int timeoutMs) {
+  if (m_handle == INVALID_SOCKET) return Fail(WSAENOTSOCK);
+  if (IsNotifying() || timeoutMs <= 0) return Connect(peer);
+  // Bounded: the connect runs non-blocking and is waited for, then the handle is
+  // blocking again as it was.
+  const int flags = ::fcntl(m_handle, F_GETFL);
+  if (flags < 0 || ::fcntl(m_handle, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(WsaFromErrno(errno));
+  int error = 0;
+  {
+    BlockingCall call(m_blockingCalls, true);
+    if (::connect(m_handle, peer.RawAddress(), peer.RawSize()) != 0) error = errno;
+    if (error == EINPROGRESS || error == EINTR) error = WaitForConnect(timeoutMs);
+  }
+  ::fcntl(m_handle, F_SETFL, flags);
+  if (error != 0) return Fail(error == ETIMEDOUT ? WSAETIMEDOUT : WsaFromErrno(error));
+  return 0;
+}
+
+int TStreamSocket::WaitForConnect(int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return ETIMEDOUT;
+    pollfd watch{m_handle, POLLOUT, 0};
+    const int ready = ::poll(&watch, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return errno;
+    if (ready == 0) continue;  // checked against the end above
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+    return error;
+  }
+}
+
+int TStreamSocket::SetReceiveTimeout(int timeoutMs) {
+  if (m_handle == INVALID_SOCKET) return Fail(WSAENOTSOCK);
+  const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  if (::setsockopt(m_handle, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return Fail(WsaFromErrno(errno));
+  return 0;
+}
+
 int TStreamSocket::Connect(const TINetSocketAddress& peer) {
   if (m_handle == INVALID_SOCKET) return Fail(WSAENOTSOCK);
-  const sockaddr_in& raw = peer.Raw();
   int result;
   {
     BlockingCall call(m_blockingCalls, !IsNotifying());
-    result = ::connect(m_handle, reinterpret_cast<const sockaddr*>(&raw), sizeof raw);
+    result = ::connect(m_handle, peer.RawAddress(), peer.RawSize());
     if (result != 0 && errno == EINTR && !IsNotifying()) result = FinishInterruptedConnect();
   }
   if (result == 0) {
@@ -298,7 +349,7 @@ int TStreamSocket::StartRegularNotification() {
   m_notifier = std::make_unique<detail::SocketNotifier>(*this, m_handle);
   // A socket not yet connected hears nothing until its connect ends; a connected
   // one may read at once.
-  sockaddr_in peer{};
+  sockaddr_storage peer{};
   socklen_t peerSize = sizeof peer;
   if (::getpeername(m_handle, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0) {
     m_notifier->WatchRead(true);
@@ -321,6 +372,7 @@ void TStreamSocket::OnWritable() {
     socklen_t size = sizeof error;
     if (::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
     const int wsa = WsaFromErrno(error);
+    m_connectError = wsa;
     Post(FD_CONNECT, wsa);
     if (wsa != 0) {
       m_queue.clear();

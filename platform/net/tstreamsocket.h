@@ -68,6 +68,8 @@ class VESK_PLATFORM_EXPORT TStreamSocket {
 
   // Makes a new handle (closing an earlier one). 0, or SOCKET_ERROR.
   int CreateSocket();
+  // The same for an address family (AF_INET, AF_INET6), kept for later handles.
+  int CreateSocket(int family);
   // Closes the handle, drops kept data and stops notifications. 0, or SOCKET_ERROR
   // when there was no handle.
   int CloseSocket();
@@ -75,6 +77,17 @@ class VESK_PLATFORM_EXPORT TStreamSocket {
   // Connects to peer. Blocking: waits for the outcome. Notification mode: answers
   // SOCKET_ERROR with WSAEWOULDBLOCK while under way, and FD_CONNECT tells the end.
   int Connect(const TINetSocketAddress& peer);
+  // Blocking with a limit: as Connect, but SOCKET_ERROR with WSAETIMEDOUT when the
+  // connection does not stand within timeoutMs (> 0). In notification mode, or
+  // with no limit, the same as Connect.
+  int Connect(const TINetSocketAddress& peer, int timeoutMs);
+
+  // Blocking reads give up after timeoutMs (0: wait for ever) with
+  // WSAEWOULDBLOCK, as a non-blocking read would. 0, or SOCKET_ERROR.
+  int SetReceiveTimeout(int timeoutMs);
+  // The error of the last connect that ended in the background (notification
+  // mode), 0 when it succeeded or none ended yet.
+  int GetConnectError() const { return m_connectError; }
 
   // Reads up to count bytes (flags: MSG_OOB for urgent data); count := the bytes
   // read, 0 at the peer's orderly close. Answers count, or SOCKET_ERROR with count 0
@@ -128,6 +141,8 @@ class VESK_PLATFORM_EXPORT TStreamSocket {
   int Fail(int wsaError);
   // A blocking connect interrupted by a signal: 0, or -1 with errno set.
   int FinishInterruptedConnect();
+  // Waits up to timeoutMs for a non-blocking connect: 0, ETIMEDOUT or the errno.
+  int WaitForConnect(int timeoutMs);
   void Keep(const char* data, std::size_t size, int flags);
   // Sends kept data until it is gone or the socket would block; 0 or the error.
   int Flush();
@@ -144,6 +159,7 @@ class VESK_PLATFORM_EXPORT TStreamSocket {
   int m_handle = INVALID_SOCKET;
   int m_lastError = 0;
   int m_pendingError = 0;  // a failure of a background send, told by the next Write
+  int m_connectError = 0;
   bool m_connecting = false;
   HWND m_window = nullptr;
   std::deque<Chunk> m_queue;

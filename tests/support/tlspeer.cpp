@@ -81,13 +81,19 @@ bool TlsPeer::Start(const std::vector<std::string>& arguments) {
   m_output = out[0];
   m_reader = std::thread([this] { Collect(); });
 
-  // "ACCEPT 127.0.0.1:PORT" once it listens.
+  // "ACCEPT 127.0.0.1:PORT" (or "ACCEPT [::1]:PORT") once it listens.
   std::unique_lock lock(m_mutex);
-  const std::string mark = "ACCEPT 127.0.0.1:";
-  m_changed.wait_for(lock, kPeerWaitLimit, [&] { return m_text.find(mark) != std::string::npos || m_outputClosed; });
+  const std::string mark = "ACCEPT ";
+  auto listening = [&] {
+    const std::size_t at = m_text.find(mark);
+    return at != std::string::npos && m_text.find('\n', at) != std::string::npos;
+  };
+  m_changed.wait_for(lock, kPeerWaitLimit, [&] { return listening() || m_outputClosed; });
+  if (!listening()) return false;
   const std::size_t at = m_text.find(mark);
-  if (at == std::string::npos) return false;
-  m_port = std::atoi(m_text.c_str() + at + mark.size());
+  const std::size_t colon = m_text.rfind(':', m_text.find('\n', at));
+  if (colon == std::string::npos || colon < at) return false;
+  m_port = std::atoi(m_text.c_str() + colon + 1);
   return m_port != 0;
 }
 

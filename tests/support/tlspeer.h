@@ -11,7 +11,7 @@
 //   shorter ones are s_server's own commands, "Q" ends it);
 // - "-rev": every line received is sent back reversed;
 // - "-www": an HTTP page about the connection in answer to "GET / ".
-// Useful others: "-tls1", "-cipher" "DEFAULT@SECLEVEL=0", "-Verify" "1" (ask for
+// Useful others: "-accept" "[::1]:0" "-6" (IPv6 instead), "-tls1", "-cipher" "DEFAULT@SECLEVEL=0", "-Verify" "1" (ask for
 // and require a client certificate; "-verify" asks only), "-CAfile" FILE (the
 // authorities it accepts client certificates from), "-naccept" "1".
 #pragma once

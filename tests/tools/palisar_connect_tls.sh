@@ -109,4 +109,17 @@ for mode in "" --notify; do
   [ "$(cat "$work/out")" = "enil tsrif" ]
 done
 
+# A host that accepts and never speaks: --timeout ends the handshake in time.
+relay silent
+for mode in "" --notify; do
+  echo "== silent host ${mode:-blocking}"
+  start=$(date +%s%N)
+  if timeout 60 "$palisar" connect 127.0.0.1 "$relay_port" --tls 117 --timeout 2 $mode < /dev/null 2> "$work/err"; then
+    cat "$work/err"; echo "a silent host completed a handshake" >&2; exit 1
+  fi
+  took=$(( ($(date +%s%N) - start) / 1000000 ))
+  grep -q "SSL handshake timed out" "$work/err"
+  [ "$took" -lt 3500 ] || { echo "the time-out took ${took} ms" >&2; exit 1; }
+done
+
 echo "palisar connect --tls: all passed"

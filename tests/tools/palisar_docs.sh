@@ -45,7 +45,7 @@ complete_case "trusted" certs show t
 complete_case "base64 pkcs7 pkcs12" certs export trusted 0 out.pem --format ""
 complete_case "personal" certs import x.p12 --category p
 complete_case "other" certs export o
-complete_case "--trace --tls" connect localhost 23 --t
+complete_case "--trace --tls --timeout" connect localhost 23 --t
 complete_case "117 123 132 210" connect localhost 23 --tls ""
 complete_case "$work/tls.pem $work/trace.log" connect localhost 23 --trace "$work/t"
 complete_case "--notify" connect --trace "$work/trace.log" localhost --n

@@ -22,6 +22,8 @@ struct ConnectOptions {
   std::string certFile;  // the unattended client certificate, with its password
   std::string password;
   bool legacyHostMatch = false;  // the older host-name rule: host text within the common name
+  int timeout = 30;              // seconds for lookup and connect, and for the handshake; 0: none
+  bool ebcdic = false;           // the trace's character column translated from EBCDIC
 };
 
 // Opens a plain line to host and port as an emulator would and relays standard

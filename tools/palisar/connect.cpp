@@ -19,6 +19,7 @@
 #include "platform/window/tapplication.h"
 #include "platform/window/twindow.h"
 #include "tools/palisar/commands.h"
+#include "tools/palisar/ebcdic.h"
 #include "tools/palisar/traffictrace.h"
 
 namespace {
@@ -388,12 +389,14 @@ int RunConnect(const ConnectOptions& options) {
   TrafficTrace trace;
   if (!options.traceFile.empty()) {
     if (!trace.Open(options.traceFile)) return 1;
+    if (options.ebcdic) trace.SetTranslation(kEbcdicToWindows1252);
     trace.Title("palisar connect " + options.host + " " + options.port +
                 (options.notify ? " (notification mode)" : " (blocking mode)") +
                 (options.tlsMethod != 0 ? " SSL method " + std::to_string(options.tlsMethod) : ""));
   }
   VeskCommLine line(&window, &security, VeskDate::Brazilian);
   line.SetLegacyHostMatch(options.legacyHostMatch);
+  line.SetLineTimeouts(options.timeout, options.timeout);
   return options.notify ? RunNotified(line, trace, window, options)
                         : RunBlocking(line, trace, options);
 }

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   ConnectOptions connectOptions;
   CLI::App* connect = app.add_subcommand(
       "connect", "open a plain line to HOST PORT and relay standard input and output");
-  connect->add_option("HOST", connectOptions.host, "host name or dotted IPv4 address")->required();
+  connect->add_option("HOST", connectOptions.host, "host name, IPv4 address or IPv6 address ([::1] or ::1)")->required();
   connect->add_option("PORT", connectOptions.port, "port number")->required()->transform(cli::Port());
   connect->add_flag("--notify", connectOptions.notify,
                     "drive the line by window notifications instead of blocking calls");
@@ -62,6 +62,11 @@ int main(int argc, char** argv) {
   connect->add_flag("--crl", connectOptions.crl, "check the revocation lists while verifying");
   connect->add_flag("--unattended", connectOptions.unattended,
                     "no dialogs: problems refuse, the client certificate comes from --cert");
+  connect->add_flag("--ebcdic", connectOptions.ebcdic,
+                    "show the trace's characters translated from EBCDIC (code page 037), as a 3270 host sends them");
+  connect->add_option("--timeout", connectOptions.timeout,
+                      "seconds for the name lookup and connect, and again for the SSL handshake; 0: no limit")
+      ->transform(cli::Decimal(0, 86400));
   connect->add_flag("--legacy-host-match", connectOptions.legacyHostMatch,
                     "check the host name the older way: anywhere in the certificate's common name");
   CLI::Option* certOption =

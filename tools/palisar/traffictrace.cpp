@@ -31,5 +31,6 @@ void TrafficTrace::Title(const std::string& title) {
 }
 
 void TrafficTrace::Data(char direction, const char* data, int length, bool urgent) {
-  if (m_file) m_file->log.LogData(direction, data, length, urgent, false, nullptr);
+  // The trace only reads the table; its interface predates const.
+  if (m_file) m_file->log.LogData(direction, data, length, urgent, m_table != nullptr, const_cast<char*>(m_table));
 }

@@ -19,8 +19,12 @@ class TrafficTrace final {
   void Title(const std::string& title);
   // A data block: direction 'S' sent or 'R' received.
   void Data(char direction, const char* data, int length, bool urgent);
+  // From now on the character column shows bytes from 0x40 up through table (256
+  // entries, borrowed: it must outlive the trace); null shows them as they are.
+  void SetTranslation(const char* table) { m_table = table; }
 
  private:
   struct File;
   std::unique_ptr<File> m_file;
+  const char* m_table = nullptr;
 };

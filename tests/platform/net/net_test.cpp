@@ -2,6 +2,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <netdb.h>
 #include <string>
 #include <sys/resource.h>
@@ -85,6 +87,39 @@ TEST(TINetSocketAddress, AcceptsOnlyStrictDottedDecimal) {
   EXPECT_EQ(address.GetFamily(), AF_INET);
 }
 
+// Texts of either family, the port kept across a change of family.
+TEST(TINetSocketAddress, TakesAndGivesAddressesOfBothFamilies) {
+  struct Row {
+    const char* text;
+    bool accepted;
+    short family;
+    const char* shown;
+  };
+  const Row rows[] = {
+      {"10.1.2.3", true, AF_INET, "10.1.2.3"},
+      {"::1", true, AF_INET6, "::1"},
+      {"fe80:0:0:0:0:0:0:1", true, AF_INET6, "fe80::1"},
+      {"2001:db8::a:b", true, AF_INET6, "2001:db8::a:b"},
+      {"[::1]", false, AF_INET, "0.0.0.0"},
+      {"localhost", false, AF_INET, "0.0.0.0"},
+      {"::1::2", false, AF_INET, "0.0.0.0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    TINetSocketAddress address(htons(992));
+    EXPECT_EQ(address.SetAddressText(row.text), row.accepted);
+    EXPECT_EQ(address.GetFamily(), row.family);
+    EXPECT_EQ(address.GetNetworkAddressAsString(), row.shown);
+    EXPECT_EQ(ntohs(address.GetPort()), 992);
+    EXPECT_EQ(address.RawSize(), row.family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in));
+  }
+  TINetSocketAddress six;
+  ASSERT_TRUE(six.SetAddressText("::1"));
+  EXPECT_EQ(six.GetNetworkAddress(), TINetSocketAddress::kNone) << "no IPv4 view of an IPv6 address";
+  six.SetNetworkAddress(htonl(INADDR_LOOPBACK));
+  EXPECT_EQ(six.GetFamily(), AF_INET);
+}
+
 class HostLookup : public ::testing::Test {
  protected:
   vesktest::HeadlessApp m_app;
@@ -109,6 +144,16 @@ TEST_F(HostLookup, BlockingLookupOfLocalhost) {
   EXPECT_EQ(first, htonl(INADDR_LOOPBACK));
   EXPECT_EQ(lookup.GetHostAddress(address, sizeof address, nullptr), SOCKET_ERROR);
   EXPECT_EQ(lookup.GetLastError(), WSAEINVAL);
+
+  // Every address, both families, with and without a time limit.
+  for (int limit : {0, 5000}) {
+    std::vector<TINetSocketAddress> all;
+    ASSERT_EQ(lookup.GetHostAddresses(all, "localhost", limit), 0);
+    std::vector<std::string> texts;
+    for (const TINetSocketAddress& a : all) texts.push_back(a.GetNetworkAddressAsString());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "127.0.0.1"), texts.end());
+    EXPECT_EQ(lookup.GetAddresses().size(), all.size());
+  }
 }
 
 TEST_F(HostLookup, AsynchronousLookupPostsOnceWithTheErrorInTheHighWord) {
