@@ -167,14 +167,18 @@ void TDialog::SetupWindow() {
 
 int TDialog::Execute() {
   if (m_created) return -1;
+  // Modal from the start of its set-up: a presenter told of changes while the
+  // dialog is built must not take it for a modeless one and show it as such, and
+  // a set-up that closes it ends the run.
+  m_modal = true;
+  m_ended = false;
   // Shown from the start of the run unless its set-up hides it.
   ShowWindow(SW_SHOW);
   if (!Build()) {
+    m_modal = false;
     ShowWindow(SW_HIDE);
     return -1;
   }
-  m_modal = true;
-  m_ended = false;
   TPresenter* presenter = GetApplication()->GetPresenter();
   int result = IDCANCEL;
   if (presenter) {

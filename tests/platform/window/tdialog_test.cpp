@@ -235,6 +235,43 @@ TEST(HeadlessOperator, UnansweredAndAbandonedDialogsAreCancelledAndReported) {
   EXPECT_TRUE(dialogs[2].Scripted);
 }
 
+// A presenter hears of the set-up's changes while the dialog is built: a dialog built
+// for a modal run must already say so (a console presenter drew a modal download
+// window as a modeless one, before its own loop could take Ctrl-C), and a set-up
+// that closes the dialog ends the run with its value.
+TEST(TDialog, IsModalFromItsSetUpOnAndASetUpCloseEndsTheRun) {
+  vesktest::HeadlessApp t;
+  struct SetUpDialog final : TDialog {
+    SetUpDialog() : TDialog(nullptr, 60001) {}
+    bool modalInSetUp = false;
+    bool closeInSetUp = false;
+    void SetupWindow() override {
+      TDialog::SetupWindow();
+      modalInSetUp = IsModal();
+      if (closeInSetUp) Destroy(IDOK);
+    }
+  };
+  {
+    SetUpDialog modeless;
+    ASSERT_TRUE(modeless.Create());
+    EXPECT_FALSE(modeless.modalInSetUp);
+    modeless.Destroy();
+  }
+  {
+    SetUpDialog modal;
+    EXPECT_EQ(modal.Execute(), IDCANCEL);
+    EXPECT_TRUE(modal.modalInSetUp);
+    EXPECT_FALSE(modal.IsModal()) << "no longer once the run is over";
+  }
+  {
+    SetUpDialog closing;
+    closing.closeInSetUp = true;
+    EXPECT_EQ(closing.Execute(), IDOK);
+    EXPECT_FALSE(closing.IsCreated());
+  }
+  ASSERT_EQ(t.Presenter().Unanswered().size(), 1u) << "only the run that nobody ended";
+}
+
 TEST(TDialog, MissingTemplateFailsWithoutShowing) {
   vesktest::HeadlessApp t;
   TDialog dlg(nullptr, 65000);
