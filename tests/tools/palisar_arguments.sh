@@ -50,6 +50,8 @@ check 2 err "PORT: not in range 1-65535" connect 127.0.0.1 99999
 check 2 err "PORT: not in range 1-65535" connect 127.0.0.1 0
 check 2 err "PORT: not a number" connect 127.0.0.1 notaport
 check 2 err "--tls: not a number" connect 127.0.0.1 23 --tls abc
+check 2 err "--timeout: not a number" connect 127.0.0.1 23 --timeout 1.5
+check 2 err "--timeout: not in range 0-86400" connect 127.0.0.1 23 --timeout 86401
 check 2 err "requires --password" connect 127.0.0.1 23 --cert "$work/text"
 check 2 err "^$usage certs \[OPTIONS\] SUBCOMMAND" certs
 check 2 err "CATEGORY: nosuch not in" certs list nosuch
