@@ -165,6 +165,14 @@ void ConsolePresenter::WindowChanged(TWindow& window, TWindowChange) {
   if (!transfer || !dialog->IsCreated() || dialog->IsModal() || !dialog->IsWindowVisible()) return;
   std::unique_ptr<detail::TransferLine>& line = m_transfers[dialog];
   if (!line) line = std::make_unique<detail::TransferLine>(m_out, m_outIsTerminal, m_width);
+  if (!m_interrupt) {
+    // Closed by posted messages: a window closing now would end the watch inside its own call.
+    m_interrupt = std::make_unique<detail::InterruptWatch>([this] {
+      for (const auto& [shown, progress] : m_transfers) {
+        if (!progress->Finished()) shown->PostMessage(WM_CLOSE);
+      }
+    });
+  }
   if (line->Finished()) return;
   const TTransferStatus status = transfer->GetTransferStatus();
   line->Draw(status, status.Ended);
@@ -177,4 +185,5 @@ void ConsolePresenter::DialogDestroyed(TDialog& dialog) {
   if (it == m_transfers.end()) return;
   if (auto* transfer = dynamic_cast<TTransferWindow*>(&dialog)) it->second->Draw(transfer->GetTransferStatus(), true);
   m_transfers.erase(it);
+  if (m_transfers.empty()) m_interrupt.reset();
 }

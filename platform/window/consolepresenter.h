@@ -8,6 +8,7 @@
 #include "platform/window/tpresenter.h"
 
 namespace detail {
+class InterruptWatch;
 class TransferLine;
 }
 
@@ -23,7 +24,9 @@ class TransferLine;
 // and cancelled with a note. A transfer window (TTransferWindow) is shown as a
 // progress line instead, and runs until it ends; Ctrl-C or "c" cancels it. A
 // modeless transfer window is followed by its progress line as it changes and is
-// closed once its transfer ended without closing it.
+// closed once its transfer ended without closing it; while one is shown, Ctrl-C
+// cancels it (closes it as its close box does) from the host's event loop. Its
+// keys are not read: the terminal's input stays the host's.
 class VESK_PLATFORM_EXPORT ConsolePresenter final : public TPresenter {
  public:
   // Interactive when standard input is a terminal; prints on standard error, wrapped
@@ -51,4 +54,6 @@ class VESK_PLATFORM_EXPORT ConsolePresenter final : public TPresenter {
   bool m_outIsTerminal = false;
   // The progress lines of the modeless transfer windows shown now.
   std::map<TDialog*, std::unique_ptr<detail::TransferLine>> m_transfers;
+  // Takes Ctrl-C while there are any.
+  std::unique_ptr<detail::InterruptWatch> m_interrupt;
 };

@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -26,31 +28,18 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 constexpr auto kLineEvery = std::chrono::seconds(1);
 constexpr int kWaitMs = 20;
+constexpr int kWatchEveryMs = 50;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
 extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 
-// Ctrl-C cancels the transfer instead of ending the process, while it runs.
-class InterruptGuard final {
- public:
-  InterruptGuard() {
-    g_interrupted = 0;
-    struct ::sigaction action {};
-    action.sa_handler = OnInterrupt;
-    ::sigemptyset(&action.sa_mask);
-    m_installed = ::sigaction(SIGINT, &action, &m_previous) == 0;
-  }
-  ~InterruptGuard() {
-    if (m_installed) ::sigaction(SIGINT, &m_previous, nullptr);
-  }
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  struct ::sigaction m_previous {};
-  bool m_installed = false;
-};
+// The guards alive now, and the handling of SIGINT from before the first.
+int g_guards = 0;
+struct ::sigaction g_previous {};
+bool g_installed = false;
+// Modal transfer runs under way: Ctrl-C is theirs, the window in front.
+int g_modalRuns = 0;
 
 // Single keys without Enter and without echo, while it lives.
 class KeyMode final {
@@ -117,6 +106,36 @@ std::string Describe(const TTransferStatus& s) {
 
 }  // namespace
 
+InterruptGuard::InterruptGuard() {
+  if (g_guards++ > 0) return;
+  g_interrupted = 0;
+  struct ::sigaction action {};
+  action.sa_handler = OnInterrupt;
+  ::sigemptyset(&action.sa_mask);
+  g_installed = ::sigaction(SIGINT, &action, &g_previous) == 0;
+}
+
+InterruptGuard::~InterruptGuard() {
+  if (--g_guards > 0) return;
+  if (g_installed) ::sigaction(SIGINT, &g_previous, nullptr);
+  g_installed = false;
+}
+
+bool InterruptGuard::TakeInterrupt() {
+  if (!g_interrupted) return false;
+  g_interrupted = 0;
+  return true;
+}
+
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt) : m_timer(std::make_unique<QTimer>()) {
+  QObject::connect(m_timer.get(), &QTimer::timeout, [onInterrupt = std::move(onInterrupt)] {
+    if (g_modalRuns == 0 && InterruptGuard::TakeInterrupt()) onInterrupt();
+  });
+  m_timer->start(kWatchEveryMs);
+}
+
+InterruptWatch::~InterruptWatch() = default;
+
 TransferLine::TransferLine(std::ostream& out, bool redraw, int width) : m_out(out), m_redraw(redraw), m_width(width) {}
 
 void TransferLine::Draw(const TTransferStatus& status, bool final) {
@@ -142,7 +161,11 @@ void TransferLine::Draw(const TTransferStatus& status, bool final) {
 void RunConsoleTransfer(TDialog& dialog, TTransferWindow& transfer, std::ostream& out, bool redraw, int width,
                         int keyFd) {
   const bool visible = dialog.IsWindowVisible();
-  InterruptGuard interrupt;
+  const InterruptGuard interrupt;
+  const struct ModalRun {
+    ModalRun() { ++g_modalRuns; }
+    ~ModalRun() { --g_modalRuns; }
+  } run;
   KeyMode keys(visible ? keyFd : -1);
   TApplication& app = *dialog.GetApplication();
   TransferLine line(out, redraw, width);
@@ -160,7 +183,7 @@ void RunConsoleTransfer(TDialog& dialog, TTransferWindow& transfer, std::ostream
       break;
     }
     draw(status, false);
-    if (keys.CancelPressed(kWaitMs) || g_interrupted) {
+    if (keys.CancelPressed(kWaitMs) || InterruptGuard::TakeInterrupt()) {
       cancelled = true;
       dialog.Close();
     }

@@ -2,14 +2,45 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "platform/window/ttransferwindow.h"
 
+class QTimer;
 class TDialog;
 
 namespace detail {
+
+// Ctrl-C cancels the transfers shown instead of ending the process, while at least
+// one guard lives (guards may nest and end in any order; the process's own handling
+// of SIGINT is back once the last one has gone). Application thread only.
+class InterruptGuard final {
+ public:
+  InterruptGuard();
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+  // Whether Ctrl-C came since the last look; looking takes it.
+  static bool TakeInterrupt();
+};
+
+// While it lives, Ctrl-C calls onInterrupt from the event loop the host runs (a
+// modeless transfer window has no loop of its own to look for it).
+class InterruptWatch final {
+ public:
+  explicit InterruptWatch(std::function<void()> onInterrupt);
+  ~InterruptWatch();
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+ private:
+  InterruptGuard m_guard;
+  std::unique_ptr<QTimer> m_timer;
+};
 
 // One transfer's progress line: what is fetched, the stage, bytes (of the total when
 // known), percent and speed, or the outcome once it ended.

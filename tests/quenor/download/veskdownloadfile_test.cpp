@@ -2,6 +2,7 @@
 #include "quenor/download/veskdownloadfile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -396,4 +397,31 @@ TEST_F(DownloadWindow, OnATerminalTheWindowIsAProgressLineModalOrModeless) {
     const std::string end = c.result == 0 ? last.substr(0, last.rfind("  ")) : last;  // the speed varies
     EXPECT_EQ(end.substr(end.size() - std::string(c.last).size()), c.last) << last;
   }
+}
+
+// A modeless window has no loop of its own to look for Ctrl-C: the host's loop takes
+// it, the window closes as cancelled with its line saying so, and the process's own
+// handling of SIGINT is back once no transfer is shown.
+TEST_F(DownloadWindow, OnATerminalCtrlCCancelsAModelessWindowFromTheHostsLoop) {
+  std::istringstream in;
+  std::ostringstream out;
+  TApplication console("console", std::make_unique<ConsolePresenter>(in, out, false, 80));
+  struct ::sigaction before {};
+  ASSERT_EQ(::sigaction(SIGINT, nullptr, &before), 0);
+  const std::string url = m_server.Url("hang/data.bin");  // nothing comes for twenty seconds
+  std::string target = m_out / "hang.bin";
+  VeskDownloadFile w(nullptr, nullptr, url.c_str(), target.data(), false, false);
+  ASSERT_TRUE(w.Create());
+  ASSERT_TRUE(PumpUntil(console, [&] { return out.str().rfind(url + "  ", 0) == 0; }));
+  ASSERT_EQ(::raise(SIGINT), 0);
+  EXPECT_TRUE(PumpUntil(console, [&] { return !w.IsCreated(); }, 10s)) << out.str();
+  EXPECT_EQ(w.Result, VeskDownloadFile::kCancelled);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  std::string text = out.str();
+  ASSERT_FALSE(text.empty());
+  text.pop_back();
+  EXPECT_EQ(text.substr(text.rfind('\n') + 1), url + "  Cancelled.") << text;
+  struct ::sigaction after {};
+  ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
