@@ -37,6 +37,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+. "$src/tests/support/sserver.sh"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 major=${version%%.*}
@@ -182,16 +183,7 @@ openssl x509 -req -in "$pki/host.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" -se
   -extfile "$pki/host.ext" -out "$pki/host.pem" 2>/dev/null
 
 # Three connections: refused while the authority is unknown, then verified twice.
-openssl s_server -accept 127.0.0.1:0 -cert "$pki/host.pem" -key "$pki/host.key" -rev -naccept 3 \
-  </dev/null >"$work/s_server.log" 2>&1 &
-pids+=($!)
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/^ACCEPT 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/s_server.log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "openssl s_server did not start: $(cat "$work/s_server.log")"
+start_s_server s_server "$pki/host.pem" "$pki/host.key" -naccept 3
 
 if timeout 30 "$work/fp/vesk-example-secureline" localhost "$port" >"$work/refused.out" 2>&1; then
   fail "the secure line was opened without its authority stored: $(cat "$work/refused.out")"

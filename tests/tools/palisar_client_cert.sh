@@ -10,6 +10,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
+. "$(dirname "$0")/../support/sserver.sh"
 
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=localhost \
   -keyout "$work/key.pem" -out "$work/cert.pem" -days 1 2>/dev/null
@@ -41,23 +42,6 @@ start_gnutls() {
   exit 1
 }
 
-# start_openssl NAME [s_server options]: sets port.
-start_openssl() {
-  local name=$1
-  shift
-  openssl s_server -accept 127.0.0.1:0 -cert "$work/cert.pem" -key "$work/key.pem" -rev "$@" \
-    < /dev/null > "$work/$name.log" 2>&1 &
-  pids+=($!)
-  port=
-  for _ in $(seq 1 100); do
-    port=$(sed -n 's/^ACCEPT 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/$name.log")
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
-  echo "s_server $name did not start" >&2
-  cat "$work/$name.log" >&2
-  exit 1
-}
 
 printf 'one line for the echo\n' > "$work/in"
 
@@ -88,11 +72,11 @@ fi
 echo "== servers that require one refuse, and say so"
 start_gnutls requires -r --priority NORMAL:-VERS-TLS1.3
 expect_refused "The host requires a client certificate" --unattended
-start_openssl requires -Verify 1 -verify_return_error -tls1_2
+start_s_server requires "$work/cert.pem" "$work/key.pem" -Verify 1 -verify_return_error -tls1_2
 expect_refused "The host requires a client certificate" --unattended
 expect_refused "The host requires a client certificate"
 # TLS 1.3: the client's part of the handshake ends first, the refusal comes with the first read.
-start_openssl requires13 -Verify 1 -verify_return_error
+start_s_server requires13 "$work/cert.pem" "$work/key.pem" -Verify 1 -verify_return_error
 expect_refused "The host requires a client certificate" --unattended
 expect_refused "The host requires a client certificate" --notify --unattended
 

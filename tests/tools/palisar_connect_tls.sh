@@ -8,32 +8,16 @@ work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
+. "$(dirname "$0")/../support/sserver.sh"
 
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=localhost \
   -keyout "$work/key.pem" -out "$work/cert.pem" -days 1 2>/dev/null
 
-# start_server NAME [s_server options]: sets port to the port it accepts on.
-start_server() {
-  local name=$1
-  shift
-  openssl s_server -accept 127.0.0.1:0 -cert "$work/cert.pem" -key "$work/key.pem" -rev "$@" \
-    < /dev/null > "$work/$name.log" 2>&1 &
-  pids+=($!)
-  port=
-  for _ in $(seq 1 100); do
-    port=$(sed -n 's/^ACCEPT 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/$name.log")
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
-  echo "s_server $name did not start" >&2
-  cat "$work/$name.log" >&2
-  exit 1
-}
 
 printf 'first line\nsecond line of the host\nlast\n' > "$work/in"
 printf 'enil tsrif\ntsoh eht fo enil dnoces\ntsal\n' > "$work/want"
 
-start_server modern
+start_s_server modern "$work/cert.pem" "$work/key.pem"
 for mode in "" --notify; do
   echo "== ${mode:-blocking}"
   timeout 60 "$palisar" connect 127.0.0.1 "$port" --tls 117 $mode < "$work/in" > "$work/out" 2> "$work/err"
@@ -70,7 +54,7 @@ cmp "$work/want" "$work/out"
 grep -q 'status 0, problem code 0' "$work/err"
 
 # TLS 1.0 only when asked for, against a host that offers nothing newer.
-start_server old -tls1 -cipher DEFAULT@SECLEVEL=0
+start_s_server old "$work/cert.pem" "$work/key.pem" -tls1 -cipher DEFAULT@SECLEVEL=0
 echo "== TLS 1.0"
 timeout 60 "$palisar" connect 127.0.0.1 "$port" --tls 210 < "$work/in" > "$work/out" 2> "$work/err"
 cmp "$work/want" "$work/out"
@@ -81,7 +65,7 @@ grep -q "SSL protocol error" "$work/err"
 # Misbehaving hosts behind a relay (TLS 1.2, so the relay sees the record types):
 # a record cut short fails with its own text, a close without close_notify after a
 # whole record is a normal end with all the data.
-start_server relayed -tls1_2
+start_s_server relayed "$work/cert.pem" "$work/key.pem" -tls1_2
 relay() {
   : > "$work/relay-$1.log"
   python3 "$(dirname "$0")/../support/misbehavingpeer.py" "$1" "$port" > "$work/relay-$1.log" &
