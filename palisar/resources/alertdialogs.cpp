@@ -10,9 +10,9 @@ constexpr const char* kFace = "Verdana";
 
 // A heading framed at the top, then one frame per verdict holding its picture and
 // its text, and the three buttons below. The lines start empty: the alert fills
-// them when it is set up. The picture at the top is the platform's warning sign.
+// them when it is set up. The picture at the top is the alert's own bitmap (22851).
 const TControlTemplate kSecurityAlert[] = {
-    {K::Icon, 22850, "warning", 12, 12, 20, 20, 0},
+    {K::Icon, 22850, "22851", 12, 12, 20, 20, 0},
     {K::Static, -1,
      "Data sent or received from this server cannot be viewed or changed by other persons.\r\n"
      "However, the digital certificate presented by the server is incorrect:",

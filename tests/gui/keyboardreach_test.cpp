@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +177,17 @@ TEST_F(GuiReach, LabelMnemonicsFocusTheirControlAndButtonMnemonicsClick) {
   EXPECT_TRUE(password->text().isEmpty()) << "Alt+R typed nothing";
   QTest::keyClick(window, Qt::Key_P, Qt::AltModifier);
   EXPECT_EQ(QApplication::focusWidget(), password);
+
+  // A frame's mnemonic ("Private &key :") leads to the first control inside it, though
+  // the controls are the dialog's children laid over the frame.
+  const auto frames = window->findChildren<QGroupBox*>();
+  ASSERT_EQ(frames.size(), 1);
+  EXPECT_EQ(frames[0]->title().toStdString(), "Private &key :");
+  QTest::keyClick(window, Qt::Key_R, Qt::AltModifier);
+  ASSERT_EQ(QApplication::focusWidget(), repeat);
+  QTest::keyClick(window, Qt::Key_K, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), password);
+  EXPECT_TRUE(repeat->text().isEmpty()) << "Alt+K typed nothing";
 
   // A button's mnemonic presses it: "&Check here ..." marks the box in the model.
   EXPECT_FALSE(dialog.IsExportable());

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,7 +72,7 @@ TEST_F(GuiTest, EveryTemplateBuildsWidgetsMatchingItsControls) {
     EXPECT_EQ(window->size(), QSize(dialog.GetWindowRect().Width(), dialog.GetWindowRect().Height()));
     EXPECT_EQ(window->windowTitle().toStdString(), Cp1252ToUtf8(t->Caption ? t->Caption : ""));
     // The key pads, the download window and the certificate dialogs carry pictures of their own.
-    const bool pictured = t->Id == 30002 || t->Id == 30003 || t->Id == 23100 || t->Id == 22450;
+    const bool pictured = t->Id == 30002 || t->Id == 30003 || t->Id == 23100 || t->Id == 22450 || t->Id == 22840;
     if (pictured) {
       EXPECT_FALSE(window->windowIcon().isNull());
     }
@@ -96,6 +97,14 @@ TEST_F(GuiTest, EveryTemplateBuildsWidgetsMatchingItsControls) {
       if (auto* l = qobject_cast<QLabel*>(w); l && c.Kind == K::Static) {
         // A label leading to a control keeps its mnemonic mark (shown underlined).
         EXPECT_EQ(l->text(), l->buddy() ? text : QString(text).remove('&'));
+      }
+      if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        // A frame keeps its mnemonic mark too: it leads to the first control inside.
+        EXPECT_EQ(g->title(), text);
+      }
+      if (auto* l = qobject_cast<QLabel*>(w); l && c.Kind == K::Icon && !text.isEmpty()) {
+        // Every picture a template names is drawn, not shown as a "[name]" placeholder.
+        EXPECT_FALSE(l->pixmap().isNull()) << text.toStdString();
       }
       // A screen reader can name and explain every control.
       EXPECT_FALSE(w->accessibleName().isEmpty());

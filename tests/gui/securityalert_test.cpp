@@ -40,6 +40,11 @@ TEST_F(SecurityAlertWidgets, VerdictsBecomePicturesAndTextsAndContinueClosesWith
             "The certificate has an invalid subject or it does not correspond to the host name that is being connected.");
   EXPECT_EQ(Widget<QLabel>(alert, A::kOtherText)->text().toStdString(),
             "Certificate untrusted for the purpose specified.");
+  // The picture at the top is the alert's own bitmap, none of the verdict signs.
+  const QImage own = Widget<QLabel>(alert, A::kPicture)->pixmap().toImage();
+  for (int icon : {A::kTrustIcon, A::kSubjectIcon, A::kOtherIcon}) {
+    EXPECT_NE(own, Widget<QLabel>(alert, icon)->pixmap().toImage()) << icon;
+  }
   // Trust (information) and subject (error) show different pictures.
   EXPECT_NE(Widget<QLabel>(alert, A::kTrustIcon)->pixmap().toImage(),
             Widget<QLabel>(alert, A::kSubjectIcon)->pixmap().toImage());

@@ -52,6 +52,37 @@ class PaintedControl final : public QWidget {
   TControl& m_control;
 };
 
+// A frame whose title's mnemonic leads into it. The dialog's controls are the dialog's
+// children laid over the frame, not the frame's, so Qt's group box would find nothing of
+// its own to focus: the frame takes the first of the controls it holds that can have the
+// focus at the moment of the key.
+class FrameBox final : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+  void SetMembers(std::vector<QPointer<QWidget>> members) { m_members = std::move(members); }
+  bool HasMembers() const { return !m_members.empty(); }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::Shortcut || m_members.empty()) return QGroupBox::event(e);
+    for (const QPointer<QWidget>& w : m_members) {
+      if (w && w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+        w->setFocus(Qt::ShortcutFocusReason);
+        break;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<QPointer<QWidget>> m_members;
+};
+
+// Whether a control's rectangle lies wholly within a frame's: the frame holds it.
+bool Contains(const TRect& frame, const TRect& r) {
+  return frame.left <= r.left && frame.top <= r.top && frame.right >= r.right && frame.bottom >= r.bottom;
+}
+
 Qt::Alignment StaticAlignment(const TControl& c) {
   if (c.HasStyle(ctlstyle::Center)) return Qt::AlignHCenter | Qt::AlignTop;
   if (c.HasStyle(ctlstyle::Right)) return Qt::AlignRight | Qt::AlignTop;
@@ -162,6 +193,21 @@ DialogView::DialogView(TDialog& model) : QDialog(nullptr), m_model(model) {
     }
     Refresh(*controls[i], label);
   }
+  // A frame's mnemonic focuses the first control inside it, in the template's order.
+  for (TControl* frame : controls) {
+    auto* box = dynamic_cast<FrameBox*>(WidgetOf(frame));
+    if (!box || !HasMnemonic(frame->GetCaption())) continue;
+    const TRect f = frame->GetWindowRect();
+    std::vector<QPointer<QWidget>> members;
+    for (TControl* c : controls) {
+      const TRect r = c->GetWindowRect();
+      if (c != frame && TakesKeyboard(*c) && Contains(f, r)) {
+        members.emplace_back(WidgetOf(c));
+      }
+    }
+    box->SetMembers(std::move(members));
+    Refresh(*frame, box);
+  }
   Describe(controls);
   // A tab control lies beneath everything its pages hold, the frames included, so
   // that no part of its face covers a page's titles.
@@ -223,7 +269,7 @@ QWidget* DialogView::Build(TControl& c) {
         break;
       }
       case TControlKind::GroupBox:
-        w = new QGroupBox(this);
+        w = new FrameBox(this);
         w->lower();
         break;
       case TControlKind::Static:
@@ -357,7 +403,7 @@ void DialogView::Describe(const std::vector<TControl*>& controls) {
     for (TControl* frame : controls) {
       if (frame == c || frame->GetKind() != TControlKind::GroupBox || frame->GetCaption().empty()) continue;
       const TRect f = frame->GetWindowRect();
-      if (f.left <= r.left && f.top <= r.top && f.right >= r.right && f.bottom >= r.bottom) {
+      if (Contains(f, r)) {
         purpose = WithoutMnemonic(frame->GetCaption()).simplified();
       }
     }
@@ -435,7 +481,10 @@ void DialogView::Refresh(TControl& c, QWidget* w) {
       break;
     }
     case TControlKind::GroupBox:
-      static_cast<QGroupBox*>(w)->setTitle(WithoutMnemonic(text));
+      // With a control inside to lead to, the mnemonic is shown underlined and works.
+      static_cast<QGroupBox*>(w)->setTitle(static_cast<FrameBox*>(w)->HasMembers() && HasMnemonic(text)
+                                                ? ToQt(text)
+                                                : WithoutMnemonic(text));
       break;
     case TControlKind::Static: {
       auto* label = static_cast<QLabel*>(w);
