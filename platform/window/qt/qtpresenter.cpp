@@ -72,6 +72,10 @@ class KeyStateFilter final : public QObject {
       quint32 mask;
     } locks[] = {{VK_CAPITAL, Qt::Key_CapsLock, kLockMask}, {VK_NUMLOCK, Qt::Key_NumLock, kMod2Mask}};
     for (const auto& lock : locks) {
+      // The server unlocks on the release of the press that unlocks, so the release's
+      // mask (the state before it) still shows the lock on either way: the lock key's
+      // own release tells nothing, its press decided.
+      if (!down && key.key() == lock.qtKey) continue;
       bool on = (state & lock.mask) != 0;
       // The mask is the state before this event: pressing the lock key flips it.
       if (down && key.key() == lock.qtKey && !key.isAutoRepeat()) on = !on;
