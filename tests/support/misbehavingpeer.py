@@ -17,6 +17,8 @@ Modes:
            record boundary.
   slow     relay, holding the server's first bytes back for --delay seconds: a
            slow handshake.
+  lag      relay, every piece the server sends reaching the client --delay
+           seconds late: a host far away, for every flight of the handshake.
   silent   accept the TCP connection and never say anything.
 Records are parsed from the 5-byte TLS record headers (RFC 5246 section 6.2).
 """
@@ -54,13 +56,14 @@ def end(connection):
     connection.close()
 
 
-def pump(source, sink):
-    """Copies source to sink until either ends."""
+def pump(source, sink, delay=0.0):
+    """Copies source to sink until either ends, each piece delay seconds late."""
     try:
         while True:
             data = source.recv(65536)
             if not data:
                 break
+            time.sleep(delay)
             sink.sendall(data)
     except OSError:
         pass
@@ -83,9 +86,10 @@ def serve(client, mode, upstream_port, delay):
     server = socket.create_connection(("127.0.0.1", upstream_port), timeout=LIFETIME)
     server.settimeout(None)
     threading.Thread(target=pump, args=(client, server), daemon=True).start()
-    if mode == "slow":
-        time.sleep(delay)
-        pump(server, client)
+    if mode in ("slow", "lag"):
+        if mode == "slow":
+            time.sleep(delay)
+        pump(server, client, delay if mode == "lag" else 0.0)
         client.close()
         server.close()
         return

@@ -1,8 +1,11 @@
 // The line against misbehaving hosts on loopback, in blocking and notification mode:
 // records cut short, closes without close_notify, silent and slow hosts, and a host
-// reached over IPv6.
+// reached over IPv6 or through a name's second address, and the user's time in the
+// security alert.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "palisar/dialogs/veskcertsecurityalert.h"
 #include "palisar/line/vesksslcomm.h"
 #include "platform/net/tstreamsocket.h"
 #include "platform/net/wsaerrors.h"
@@ -31,6 +35,10 @@ class HostileHosts : public vesktest::SslFixture {
     m_window.SetResponse(WM_SOCKET_NOTIFY, [this](WPARAM, LPARAM l) {
       m_events.push_back(LOWORD(static_cast<WPARAM>(l)));
       m_errors.push_back(HIWORD(static_cast<WPARAM>(l)));
+      return 0;
+    });
+    m_window.SetResponse(VeskCommLine::kLookupMessage, [this](WPARAM, LPARAM l) {
+      m_lookups.push_back(static_cast<long>(l));
       return 0;
     });
   }
@@ -109,37 +117,80 @@ class HostileHosts : public vesktest::SslFixture {
     return outcome;
   }
 
-  // Connects (blocking or notified) to host and port and runs the handshake to
-  // its end as a host would; answers the last SSL result.
-  int Handshake(VeskCommLine& line, const char* host, const std::string& port, bool notify) {
+  // Connects as a host does: blocking, or notified (for a name the lookup's
+  // message first, then connect events until one is answered as the connect's
+  // end). Answers 0 once connected, else the failure, from the call or from the
+  // message that carried it; -1 when nothing came.
+  int Connect(VeskCommLine& line, const char* host, const std::string& port, bool notify) {
     if (notify) line.StartLineNotification();
     int result = line.LineConnect(host, port.c_str());
+    if (!notify || result != 0) return result;
+    if (line.GetLineState() == VeskCommLine::kResolving) {
+      if (!vesktest::PumpUntil(m_app.App(), [&] { return !m_lookups.empty(); })) return -1;
+      const long lParam = m_lookups.front();
+      m_lookups.clear();
+      result = line.DoClusterNotification(lParam);
+      if (result != 0) return result;
+      result = line.LineConnect(host, port.c_str());
+      if (result != 0) return result;
+    }
+    for (int i = 0; i < 20; ++i) {
+      const int event = NextEvent();
+      if (event == 0) return -1;
+      if (line.DoLineNotification(event) == FD_CONNECT) return m_lastError;
+    }
+    return -1;
+  }
+
+  // Connects (blocking or notified) to host and port and runs the handshake to
+  // its end as a host would; answers the last SSL result. attended: the server
+  // is verified and the user asked.
+  int Handshake(VeskCommLine& line, const char* host, const std::string& port, bool notify, bool attended = false) {
+    int result = Connect(line, host, port, notify);
     EXPECT_EQ(result, 0);
     if (result != 0) return result;
-    if (notify) {
-      for (int i = 0; i < 20 && line.GetLineState() != VeskCommLine::kConnected; ++i) {
-        const int event = NextEvent();
-        if (event == 0) break;
-        line.DoLineNotification(event);
-      }
-    }
     EXPECT_EQ(line.GetLineState(), VeskCommLine::kConnected);
-    result = line.SSLLineConnect(117, false, false, true, nullptr, nullptr);
+    result = line.SSLLineConnect(117, attended, false, !attended, nullptr, nullptr);
     for (int i = 0; notify && i < 50 && (result == VeskCommLine::kSSLWantRead || result == VeskCommLine::kSSLWantWrite);
          ++i) {
       const int event = NextEvent();
-      if (event == FD_READ || event == FD_WRITE) result = line.SSLLineConnect(117, false, false, true, nullptr, nullptr);
+      if (event == FD_READ || event == FD_WRITE) result = line.SSLLineConnect(117, attended, false, !attended, nullptr, nullptr);
     }
     return result;
   }
 
+  void ForgetEvents() {
+    m_events.clear();
+    m_errors.clear();
+    m_lookups.clear();
+  }
+
   std::vector<int> m_events;
   std::vector<int> m_errors;
+  std::vector<long> m_lookups;  // the long parameters of kLookupMessage
   int m_lastError = 0;  // of the event NextEvent answered
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The addresses the resolver gives for localhost, in its order, as (family, text).
+std::vector<std::pair<int, std::string>> LocalhostAddresses() {
+  std::vector<std::pair<int, std::string>> found;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (::getaddrinfo("localhost", nullptr, &hints, &list) != 0) return found;
+  for (const addrinfo* a = list; a; a = a->ai_next) {
+    char text[INET6_ADDRSTRLEN] = "";
+    const void* raw = a->ai_family == AF_INET6 ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr)
+                                               : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr);
+    if (::inet_ntop(a->ai_family, raw, text, sizeof text)) found.emplace_back(a->ai_family, text);
+  }
+  ::freeaddrinfo(list);
+  return found;
 }
 
 TEST_F(HostileHosts, ACutRecordIsAnErrorAndAWholeOneEndsNormally) {
@@ -200,8 +251,7 @@ TEST_F(HostileHosts, HandshakesEndWithinTheirTimeLimit) {
       EXPECT_EQ(line.GetSSLErrors(hasError), kTimedOutText);
       EXPECT_TRUE(hasError);
     }
-    m_events.clear();
-    m_errors.clear();
+    ForgetEvents();
     {
       VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
       line.SetLineTimeouts(30, 3);
@@ -209,8 +259,7 @@ TEST_F(HostileHosts, HandshakesEndWithinTheirTimeLimit) {
       EXPECT_EQ(line.GetLineState(), VeskCommLine::kSSLEstablished);
       EXPECT_EQ(line.LineDisconnect(), 0);
     }
-    m_events.clear();
-    m_errors.clear();
+    ForgetEvents();
   }
 }
 
@@ -245,15 +294,16 @@ TEST_F(HostileHosts, ReachesAnIPv6Host) {
       }
       EXPECT_EQ(got, "xis revo\n");
       EXPECT_EQ(line.LineDisconnect(), 0);
-      m_events.clear();
-      m_errors.clear();
+      ForgetEvents();
     }
   }
 }
 
 // A listener whose queue is full drops the line's connection attempts, as a host
 // behind a silent firewall would: the connect gives up within its limit with
-// WSAETIMEDOUT and leaves the line idle.
+// WSAETIMEDOUT and leaves the line idle. Reached by its address, and by the name
+// localhost: notified, the limit then covers the lookup and the connect, and the
+// time-out comes through the connect event after the lookup's message.
 TEST_F(HostileHosts, ConnectsEndWithinTheirTimeLimit) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -266,30 +316,91 @@ TEST_F(HostileHosts, ConnectsEndWithinTheirTimeLimit) {
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
   ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const std::string port = std::to_string(ntohs(address.sin_port));
-  for (bool notify : {false, true}) {
-    SCOPED_TRACE(notify ? "notified" : "blocking");
-    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
-    line.SetLineTimeouts(1, 30);
-    if (notify) line.StartLineNotification();
-    const auto start = std::chrono::steady_clock::now();
-    int result = line.LineConnect("127.0.0.1", port.c_str());
-    if (notify) {
-      EXPECT_EQ(result, 0);
-      EXPECT_EQ(NextEvent(), FD_CONNECT);
-      result = m_lastError;
-      EXPECT_EQ(line.DoLineNotification(FD_CONNECT), FD_CONNECT);
+  std::vector<const char*> hosts{"127.0.0.1"};
+  // Only where localhost leads to the full listener (an IPv6 address before it
+  // is refused at once, the port being free there).
+  for (const auto& [family, text] : LocalhostAddresses()) {
+    if (text == "127.0.0.1") hosts.push_back("localhost");
+  }
+  for (const char* host : hosts) {
+    for (bool notify : {false, true}) {
+      SCOPED_TRACE(std::string(host) + (notify ? ", notified" : ", blocking"));
+      VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
+      line.SetLineTimeouts(1, 30);
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(Connect(line, host, port, notify), WSAETIMEDOUT);
+      const double took = SecondsSince(start);
+      EXPECT_GE(took, 0.9);
+      EXPECT_LT(took, 2.0);
+      EXPECT_EQ(line.GetLineState(), VeskCommLine::kIdle);
+      EXPECT_EQ(line.GetHandle(), INVALID_SOCKET);
+      ForgetEvents();
     }
-    const double took = SecondsSince(start);
-    EXPECT_EQ(result, WSAETIMEDOUT);
-    EXPECT_GE(took, 0.9);
-    EXPECT_LT(took, 2.0);
-    EXPECT_EQ(line.GetLineState(), VeskCommLine::kIdle);
-    EXPECT_EQ(line.GetHandle(), INVALID_SOCKET);
-    m_events.clear();
-    m_errors.clear();
   }
   ::close(filler);
   ::close(listener);
+}
+
+// A name whose first address has no listener is reached through its next one,
+// blocking and notified: s_server listens on the family the resolver lists
+// second for localhost.
+TEST_F(HostileHosts, FallsThroughToTheNextAddressOfAName) {
+  const auto addresses = LocalhostAddresses();
+  std::string order;
+  for (const auto& [family, text] : addresses) order += " " + text;
+  if (addresses.size() < 2 || addresses[0].first == addresses[1].first) {
+    GTEST_SKIP() << "the resolver gives localhost no second address of the other family here (it gives:" << order
+                 << "); the fall-through needs both ::1 and 127.0.0.1, e.g. in /etc/hosts";
+  }
+  const auto& [family, text] = addresses[1];
+  auto server = family == AF_INET6 ? StartPeer({"-rev", "-accept", "[::1]:0", "-6"}) : StartPeer({"-rev"});
+  ASSERT_TRUE(server->Running());
+  for (bool notify : {false, true}) {
+    SCOPED_TRACE(std::string("localhost (") + order + " ), " + (notify ? "notified" : "blocking"));
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
+    EXPECT_EQ(Handshake(line, "localhost", server->PortText(), notify), VeskCommLine::kSSLDone);
+    EXPECT_EQ(line.GetPeerAddressText(), text);
+    EXPECT_EQ(line.GetPeerAddress().GetFamily(), family);
+    EXPECT_EQ(line.LineDisconnect(), 0);
+    ForgetEvents();
+  }
+}
+
+// The user takes longer over the security alert than the whole handshake may
+// take: that time is not the host's, and the handshake still succeeds, blocking
+// and notified (the alert's own loop turning meanwhile). Through a lagging relay
+// and over TLS 1.2, so that the handshake still waits for the server's last
+// flight after the alert.
+TEST_F(HostileHosts, TheUsersTimeInTheAlertIsNotCounted) {
+  auto server = StartPeer({"-rev", "-tls1_2"});
+  ASSERT_TRUE(server->Running());
+  MisbehavingPeer lagging({"lag", server->PortText(), "--delay", "0.2"});
+  ASSERT_TRUE(lagging.Running());
+  for (bool notify : {false, true}) {
+    SCOPED_TRACE(notify ? "notified" : "blocking");
+    m_app.Presenter().ClearRecords();
+    m_app.Presenter().OperateDialog([this](TDialog& d) {
+      // The certificate names localhost, the line's host is its address: asked.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+      while (std::chrono::steady_clock::now() < until) {
+        m_app.App().PumpWaitingMessages();
+        ::usleep(10000);
+      }
+      EXPECT_TRUE(d.Click(VeskCertSecurityAlert::kContinue));
+    });
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
+    line.SetLineTimeouts(30, 2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Handshake(line, "127.0.0.1", lagging.PortText(), notify, true), VeskCommLine::kSSLDone);
+    EXPECT_GE(SecondsSince(start), 2.5);
+    EXPECT_EQ(line.GetLineState(), VeskCommLine::kSSLEstablished);
+    const auto dialogs = m_app.Presenter().Dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].TemplateId, static_cast<unsigned>(VeskCertSecurityAlert::kTemplate));
+    EXPECT_TRUE(dialogs[0].Scripted);
+    EXPECT_EQ(line.LineDisconnect(), 0);
+    ForgetEvents();
+  }
 }
 
 }  // namespace
