@@ -12,10 +12,12 @@
 #include <functional>
 
 #include "palisar/dialogs/veskcertimportkey.h"
+#include "palisar/dialogs/veskexportcert.h"
 #include "palisar/line/veskusesecurity.h"
 #include "platform/winapi/winapi.h"
 #include "quenor/ui/veskgadgets.h"
 #include "tests/gui/qtdialogtest.h"
+#include "tests/support/testpki.h"
 
 namespace {
 
@@ -69,6 +71,19 @@ TEST_F(GuiX11, MnemonicsFromTheServerMoveTheFocusAndTypingFollowsIt) {
   // The frame's own mnemonic ("Private &key :") leads to the first box inside it.
   XKey({QStringLiteral("alt+k")});
   EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == password; })) << "the frame's Alt+K";
+  dialog.Destroy(IDCANCEL);
+}
+
+TEST_F(GuiX11, ANameTypedAsTheExportDialogOpensLandsInItsFileNameBox) {
+  // A personal certificate: its one format is set, so the file name comes first. The
+  // window is shown and typed into at once, with no activation of the test's own.
+  const vesktest::Issued cert = vesktest::MakeCert(vesktest::LeafSpec("X Server User"));
+  VeskExportCertificate dialog(nullptr, &m_security, VeskDate::USEnglish, true, cert.get(), nullptr, nullptr);
+  ASSERT_TRUE(dialog.Create());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(m_presenter->WidgetOf(dialog)));
+  XKey({QStringLiteral("out.pem")}, "type");
+  auto* name = Widget<QLineEdit>(dialog, VeskExportCertificate::kFileNameEdit);
+  EXPECT_TRUE(WaitFor([&] { return name->text() == QLatin1String("out.pem"); })) << name->text().toStdString();
   dialog.Destroy(IDCANCEL);
 }
 
