@@ -1,7 +1,10 @@
 // The line's SSL operations: handshake, SSL data and shutdown, texts and certificates of the connection.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+
+#include <openssl/bio.h>
 
 #include "palisar/line/vesksecurityexception.h"
 #include "palisar/line/vesksocket.h"
@@ -79,6 +82,36 @@ ErrorText TextForState(int state) {
   }
 }
 
+// Runs a function before each read of a BIO for its lifetime; the BIO's own
+// callback (if any) is put back afterwards.
+class BeforeEachRead final {
+ public:
+  BeforeEachRead(BIO* bio, const std::function<void()>& before) : m_bio(bio) {
+    if (!m_bio) return;
+    m_callback = ::BIO_get_callback_ex(m_bio);
+    m_argument = ::BIO_get_callback_arg(m_bio);
+    ::BIO_set_callback_arg(m_bio, reinterpret_cast<char*>(const_cast<std::function<void()>*>(&before)));
+    ::BIO_set_callback_ex(m_bio, &Call);
+  }
+  ~BeforeEachRead() {
+    if (!m_bio) return;
+    ::BIO_set_callback_ex(m_bio, m_callback);
+    ::BIO_set_callback_arg(m_bio, m_argument);
+  }
+  BeforeEachRead(const BeforeEachRead&) = delete;
+  BeforeEachRead& operator=(const BeforeEachRead&) = delete;
+
+ private:
+  static long Call(BIO* bio, int operation, const char*, std::size_t, int, long, int result, std::size_t*) {
+    if (operation == BIO_CB_READ) (*reinterpret_cast<std::function<void()>*>(::BIO_get_callback_arg(bio)))();
+    return result;
+  }
+
+  BIO* m_bio;
+  BIO_callback_fn_ex m_callback = nullptr;
+  char* m_argument = nullptr;
+};
+
 }  // namespace
 
 int VeskCommLine::SSLLineConnect(int method, bool verifyServer, bool checkCRL, bool unattended,
@@ -148,7 +181,14 @@ bool VeskCommLine::StepHandshake(bool first, char* certificateFile, char* passwo
     done = m_ssl->Connect(first, certificateFile, password);
   } else {
     // Blocking: every read of the handshake waits at most for the time left, and
-    // a read that gave up is tried again while time is left.
+    // a read that gave up is tried again while time is left. The limit is set
+    // before each read, not once per step: a host whose every flight comes just
+    // inside the limit must not stretch the whole handshake beyond it.
+    const std::function<void()> limitRead = [this] {
+      SetReceiveTimeout(static_cast<int>(std::max(HandshakeTimeLeft(), 1LL)));
+    };
+    SSL* connection = m_ssl->GetConnection();
+    const BeforeEachRead limit(connection ? ::SSL_get_rbio(connection) : nullptr, limitRead);
     for (;;) {
       const long long left = HandshakeTimeLeft();
       if (left == 0) {

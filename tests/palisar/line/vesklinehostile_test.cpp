@@ -221,28 +221,40 @@ TEST_F(HostileHosts, ACutRecordIsAnErrorAndAWholeOneEndsNormally) {
   }
 }
 
-// A host that accepts the connection and never speaks: the handshake ends with
-// its own failure within the limit (plus a second), and the line is idle; a slow
-// one that answers inside the limit is served.
+// A host that accepts the connection and never speaks, and one whose every
+// flight comes late (each inside the limit, together beyond it): the handshake
+// ends with its own failure within the limit (plus a second), and the line is
+// idle; a slow one that answers inside the limit is served.
 TEST_F(HostileHosts, HandshakesEndWithinTheirTimeLimit) {
   auto server = StartPeer({"-rev"});
   ASSERT_TRUE(server->Running());
+  // TLS 1.2: the client waits for two of the server's flights.
+  auto server12 = StartPeer({"-rev", "-tls1_2"});
+  ASSERT_TRUE(server12->Running());
   MisbehavingPeer silent({"silent"});
+  MisbehavingPeer lagging({"lag", server12->PortText(), "--delay", "0.7"});
   MisbehavingPeer slow({"slow", server->PortText(), "--delay", "1"});
   ASSERT_TRUE(silent.Running());
+  ASSERT_TRUE(lagging.Running());
   ASSERT_TRUE(slow.Running());
+  struct Expiring {
+    const char* name;
+    std::string port;
+    int limit;
+  };
+  const Expiring hosts[] = {{"silent", silent.PortText(), 2}, {"lagging", lagging.PortText(), 1}};
   for (bool notify : {false, true}) {
-    SCOPED_TRACE(notify ? "notified" : "blocking");
-    {
+    for (const Expiring& host : hosts) {
+      SCOPED_TRACE(std::string(host.name) + (notify ? ", notified" : ", blocking"));
       VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
       EXPECT_EQ(line.GetConnectTimeout(), 30);
       EXPECT_EQ(line.GetHandshakeTimeout(), 30);
-      line.SetLineTimeouts(30, 2);
+      line.SetLineTimeouts(30, host.limit);
       const auto start = std::chrono::steady_clock::now();
-      EXPECT_EQ(Handshake(line, "127.0.0.1", silent.PortText(), notify), VeskCommLine::kSSLFailed);
+      EXPECT_EQ(Handshake(line, "127.0.0.1", host.port, notify), VeskCommLine::kSSLFailed);
       const double took = SecondsSince(start);
-      EXPECT_GE(took, 1.9);
-      EXPECT_LT(took, 3.0);
+      EXPECT_GE(took, host.limit - 0.1);
+      EXPECT_LT(took, host.limit + 1.0);
       EXPECT_EQ(line.GetLineState(), VeskCommLine::kIdle);
       EXPECT_EQ(line.GetHandle(), INVALID_SOCKET) << "never half-open";
       ASSERT_NE(line.GetSSLComm(), nullptr);
@@ -250,9 +262,10 @@ TEST_F(HostileHosts, HandshakesEndWithinTheirTimeLimit) {
       bool hasError = false;
       EXPECT_EQ(line.GetSSLErrors(hasError), kTimedOutText);
       EXPECT_TRUE(hasError);
+      ForgetEvents();
     }
-    ForgetEvents();
     {
+      SCOPED_TRACE(std::string("slow") + (notify ? ", notified" : ", blocking"));
       VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
       line.SetLineTimeouts(30, 3);
       EXPECT_EQ(Handshake(line, "127.0.0.1", slow.PortText(), notify), VeskCommLine::kSSLDone);
