@@ -132,11 +132,19 @@ void TTextGadget::GetDesiredSize(TSize& size) {
   const int b = 2 * GetBorderWidth();
   int width = static_cast<int>(m_numChars) * tm.tmAveCharWidth;
   if (GetShrinkWrapWidth()) {
-    TClientDC dc(GetGadgetWindow() ? GetGadgetWindow()->GetHandle() : nullptr);
-    if (font) dc.SelectObject(*font);
-    width = dc.GetTextExtent(m_text).cx;
+    width = TextWidth();
+  } else if (m_wideEnoughForText) {
+    // A little room either side, so that the word does not touch the border.
+    width = std::max(width, TextWidth() + tm.tmAveCharWidth / 2);
   }
   size = TSize(width + b, tm.tmHeight + b);
+}
+
+int TTextGadget::TextWidth() const {
+  const TFont* font = m_font ? m_font.get() : WindowFont();
+  TClientDC dc(GetGadgetWindow() ? GetGadgetWindow()->GetHandle() : nullptr);
+  if (font) dc.SelectObject(*font);
+  return dc.GetTextExtent(m_text).cx;
 }
 
 void TTextGadget::Paint(TDC& dc) {
@@ -190,6 +198,7 @@ void TBitmapGadget::Paint(TDC& dc) {
 
 TModeGadget::TModeGadget(int virtualKey, const char* text, TBorderStyle style)
     : TTextGadget(0, style, Center, 4, text), m_virtualKey(virtualKey) {
+  SetWideEnoughForText(true);
   SetEnabled((GetKeyState(m_virtualKey) & 1) != 0);
 }
 

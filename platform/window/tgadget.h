@@ -118,11 +118,20 @@ class VESK_PLATFORM_EXPORT TTextGadget : public TGadget {
   void GetDesiredSize(TSize& size) override;
   void Paint(TDC& dc) override;
 
+ protected:
+  // A cell whose text is a fixed word (an indicator's "CAPS", "NUM") is never narrower
+  // than that word: capitals are wider than the font's average character.
+  void SetWideEnoughForText(bool wide) { m_wideEnoughForText = wide; }
+
  private:
+  // The width of the text in the gadget's font, as its window draws it.
+  int TextWidth() const;
+
   std::string m_text;
   TAlign m_align;
   unsigned m_numChars;
   std::unique_ptr<TFont> m_font;
+  bool m_wideEnoughForText = false;
 };
 
 // A picture cell showing one of numImages cels of an image resource.

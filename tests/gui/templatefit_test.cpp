@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "platform/window/tdc.h"
+#include "platform/window/tgadget.h"
 #include "platform/winapi/codepage.h"
 #include "tests/gui/qtdialogtest.h"
 
@@ -90,6 +92,31 @@ TEST_F(GuiFit, WithALargerDesktopFontTheDialogsGrowAndTheirTextsStillFit) {
   EXPECT_GT(widthOf(22600), before * 4 / 3) << "the dialog follows the desktop's font";
   CheckEveryTemplate();
   QApplication::setFont(usual);
+}
+
+TEST_F(GuiFit, TheStatusBarsLockIndicatorsHoldTheirWordsWhole) {
+  // In capitals a word is wider than four average characters of the font: the cell
+  // must still hold it, with the bar's own font and with a larger one.
+  TFont larger("DejaVu Sans", -20);
+  for (const TFont* font : {static_cast<const TFont*>(nullptr), static_cast<const TFont*>(&larger)}) {
+    SCOPED_TRACE(font ? "larger font" : "the bar's font");
+    TStatusBar bar(nullptr, TGadget::Recessed, TStatusBar::CapsLock | TStatusBar::NumLock | TStatusBar::ScrollLock,
+                   font);
+    bar.MoveWindow(0, 0, 600, 30);
+    bar.LayoutSession();
+    int indicators = 0;
+    for (const auto& gadget : bar.Gadgets()) {
+      auto* mode = dynamic_cast<TModeGadget*>(gadget.get());
+      if (!mode) continue;
+      ++indicators;
+      TClientDC dc(bar.GetHandle());
+      if (font) dc.SelectObject(*font);
+      TRect inner;
+      mode->GetInnerRect(inner);
+      EXPECT_GE(inner.Width(), dc.GetTextExtent(mode->GetText()).cx) << mode->GetText();
+    }
+    EXPECT_EQ(indicators, 3);
+  }
 }
 
 }  // namespace

@@ -50,8 +50,6 @@ class GuiX11 : public vesktest::QtDialogTest {
     return QTest::qWaitForWindowActive(window);
   }
 
-  static bool NumLockOn() { return (GetKeyState(VK_NUMLOCK) & 1) != 0; }
-
   VeskUseSecurity m_security{true, false};
 };
 
@@ -87,37 +85,46 @@ TEST_F(GuiX11, ANameTypedAsTheExportDialogOpensLandsInItsFileNameBox) {
   dialog.Destroy(IDCANCEL);
 }
 
-TEST_F(GuiX11, TheNumIndicatorFollowsTheNumLockKeyOfTheServer) {
+TEST_F(GuiX11, TheLockIndicatorsFollowTheLockKeysOfTheServer) {
   VeskCertImportKey dialog(nullptr, &m_security);
   ASSERT_TRUE(dialog.Create());
   ASSERT_TRUE(Activate(dialog)) << "the dialog takes the server's keyboard focus";
 
-  VeskStatusBar bar(nullptr, TGadget::Recessed, TStatusBar::NumLock, nullptr, nullptr);
+  VeskStatusBar bar(nullptr, TGadget::Recessed, TStatusBar::CapsLock | TStatusBar::NumLock, nullptr, nullptr);
   bar.MoveWindow(0, 0, 400, 22);
   bar.LayoutSession();
-  TModeGadget* num = nullptr;
-  for (const auto& gadget : bar.Gadgets()) {
-    if (auto* mode = dynamic_cast<TModeGadget*>(gadget.get()); mode && mode->GetVirtualKey() == VK_NUMLOCK) {
-      num = mode;
+  const struct {
+    const char* key;  // the X key name
+    int vk;
+    const char* shot;
+  } locks[] = {{"Num_Lock", VK_NUMLOCK, "num"}, {"Caps_Lock", VK_CAPITAL, "caps"}};
+  for (const auto& lock : locks) {
+    SCOPED_TRACE(lock.key);
+    TModeGadget* indicator = nullptr;
+    for (const auto& gadget : bar.Gadgets()) {
+      if (auto* mode = dynamic_cast<TModeGadget*>(gadget.get()); mode && mode->GetVirtualKey() == lock.vk) {
+        indicator = mode;
+      }
     }
-  }
-  ASSERT_NE(num, nullptr);
-
-  // Twice round, so that the state is back where the server started.
-  for (int press = 0; press < 2; ++press) {
-    SCOPED_TRACE(press);
-    const bool before = NumLockOn();
-    XKey({QStringLiteral("Num_Lock")});
-    ASSERT_TRUE(WaitFor([&] { return NumLockOn() != before; })) << "the toggle follows the key";
-    // Another key's event carries the lock in the server's state mask: it must agree.
-    XKey({QStringLiteral("shift")});
-    QTest::qWait(100);
-    EXPECT_EQ(NumLockOn(), !before);
-    bar.IdleAction(0);
-    EXPECT_EQ(num->GetEnabled(), !before) << "NUM drawn on only while Num Lock is on";
-    if (const QByteArray shots = qgetenv("VESK_X11_SHOTS"); !shots.isEmpty()) {
-      const std::string png = shots.toStdString() + "/statusbar-num-" + (!before ? "on" : "off") + ".png";
-      EXPECT_TRUE(m_presenter->SavePaintedImage(bar, png));
+    ASSERT_NE(indicator, nullptr);
+    const auto on = [&] { return (GetKeyState(lock.vk) & 1) != 0; };
+    // Twice round, so that the state is back where the server started.
+    for (int press = 0; press < 2; ++press) {
+      SCOPED_TRACE(press);
+      const bool before = on();
+      XKey({QString::fromLatin1(lock.key)});
+      ASSERT_TRUE(WaitFor([&] { return on() != before; })) << "the toggle follows the key";
+      // Another key's event carries the lock in the server's state mask: it must agree.
+      XKey({QStringLiteral("shift")});
+      QTest::qWait(100);
+      EXPECT_EQ(on(), !before);
+      bar.IdleAction(0);
+      EXPECT_EQ(indicator->GetEnabled(), !before) << "the indicator is drawn on only while the lock is on";
+      if (const QByteArray shots = qgetenv("VESK_X11_SHOTS"); !shots.isEmpty()) {
+        const std::string png =
+            shots.toStdString() + "/statusbar-" + lock.shot + "-" + (!before ? "on" : "off") + ".png";
+        EXPECT_TRUE(m_presenter->SavePaintedImage(bar, png));
+      }
     }
   }
   dialog.Destroy(IDCANCEL);
