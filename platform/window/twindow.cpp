@@ -1,28 +1,15 @@
 // Windows and their message delivery on QtCore's event loop.
 #include "platform/window/twindow.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 
 #include "platform/window/handleregistry_p.h"
 #include "platform/window/tapplication.h"
 #include "platform/window/tdc.h"
+#include "platform/window/windowlink_p.h"
 
 namespace {
-
-// One event type for every posted window message.
-const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-struct MessageEvent final : QEvent {
-  MessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(kMessageEvent), message(m), wParam(w), lParam(l) {}
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
 
 // The window holding the keyboard focus: the user interface has one.
 std::atomic<HWND> g_focus{nullptr};
@@ -34,45 +21,29 @@ detail::HandleRegistry<HWND, TWindow>& Registry() {
 
 }  // namespace
 
-namespace detail {
-
-// The QObject that lives on the window's thread and receives its queued messages.
-class WindowPort final : public QObject {
- public:
-  explicit WindowPort(TWindow& window) : m_window(window) {}
-
-  bool event(QEvent* e) override {
-    if (e->type() == kMessageEvent) {
-      const auto* m = static_cast<MessageEvent*>(e);
-      m_window.WindowProc(m->message, m->wParam, m->lParam);
-      return true;
-    }
-    return QObject::event(e);
-  }
-
- private:
-  TWindow& m_window;
-};
-
-}  // namespace detail
-
 TWindow::TWindow(TWindow* parent, const char* title, TModule* module)
     : m_parent(parent), m_module(module), m_caption(title ? title : "") {
   // The port needs the core application's thread data; make sure one exists.
   TApplication::Current();
-  m_port = std::make_unique<detail::WindowPort>(*this);
+  m_link = std::make_shared<detail::WindowLink>();
+  m_port = std::make_unique<detail::WindowPort>(*this, *m_link);
+  m_link->Open(*m_port);
   m_handle = Registry().Add(this);
   if (m_parent) m_parent->AddChild(this);
 }
 
 TWindow::~TWindow() {
+  // First of all out of reach of other threads: a handle looked up from now on finds
+  // nothing, and a send already on its way is answered 0 instead of being handled by
+  // a window half destroyed.
+  Registry().Remove(m_handle);
+  m_link->Close();
   // Children remove themselves from m_children as they go.
   while (!m_children.empty()) delete m_children.back();
   if (TPresenter* presenter = GetApplication()->GetPresenter()) presenter->WindowDestroyed(*this);
   if (m_parent) m_parent->RemoveChild(this);
   HWND mine = m_handle;
   g_focus.compare_exchange_strong(mine, nullptr);
-  Registry().Remove(m_handle);
 }
 
 void TWindow::AddChild(TWindow* child) { m_children.push_back(child); }
@@ -196,25 +167,16 @@ void TWindow::Changed(TWindowChange change) {
 }
 
 LRESULT TWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (QThread::currentThread() == m_port->thread()) return WindowProc(message, wParam, lParam);
-  LRESULT result = 0;
-  QMetaObject::invokeMethod(
-      m_port.get(), [&] { result = WindowProc(message, wParam, lParam); },
-      Qt::BlockingQueuedConnection);
-  return result;
+  if (m_link->OnWindowThread()) return WindowProc(message, wParam, lParam);
+  // The link, not this, from here on: the window may go while the caller waits.
+  return std::shared_ptr<detail::WindowLink>(m_link)->SendAcross(message, wParam, lParam);
 }
 
 bool TWindow::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  QCoreApplication::postEvent(m_port.get(), new MessageEvent(message, wParam, lParam));
-  return true;
+  return m_link->Post(message, wParam, lParam);
 }
 
-void TWindow::HandleSentMessages() {
-  if (QThread::currentThread() != m_port->thread()) return;
-  // A send from another thread arrives as a blocking meta-call event; posted window
-  // messages are events of their own type and are left for the loop.
-  QCoreApplication::sendPostedEvents(m_port.get(), QEvent::MetaCall);
-}
+void TWindow::HandleSentMessages() { m_link->HandleSends(); }
 
 void TWindow::SetResponse(UINT message, THandler handler) {
   m_responses[message] = std::move(handler);
@@ -253,14 +215,27 @@ TWindow* TWindow::FromHandle(HWND handle) {
   return found;
 }
 
+std::shared_ptr<detail::WindowLink> TWindow::LinkOf(HWND handle) {
+  // Copied under the registry's lock, while the window cannot be half gone.
+  std::shared_ptr<detail::WindowLink> link;
+  Registry().Find(handle, [&](TWindow* window) { link = window->m_link; });
+  return link;
+}
+
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TWindow* w = TWindow::FromHandle(window);
-  return w ? w->SendMessage(message, wParam, lParam) : 0;
+  const std::shared_ptr<detail::WindowLink> link = TWindow::LinkOf(window);
+  if (!link) return 0;
+  if (link->OnWindowThread()) {
+    // On its own thread the window cannot go between the look-up and the call.
+    TWindow* w = TWindow::FromHandle(window);
+    return w ? w->WindowProc(message, wParam, lParam) : 0;
+  }
+  return link->SendAcross(message, wParam, lParam);
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TWindow* w = TWindow::FromHandle(window);
-  return (w && w->PostMessage(message, wParam, lParam)) ? TRUE : FALSE;
+  const std::shared_ptr<detail::WindowLink> link = TWindow::LinkOf(window);
+  return (link && link->Post(message, wParam, lParam)) ? TRUE : FALSE;
 }
 
 BOOL IsWindow(HWND window) { return TWindow::FromHandle(window) ? TRUE : FALSE; }

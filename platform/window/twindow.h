@@ -24,7 +24,12 @@ enum TTransferDirection { tdGetData, tdSetData, tdSizeData };
 // What changed in a window model, so that a presenter can bring its widget in step.
 enum class TWindowChange { Text, Enabled, Visible, Geometry, Check, Items, Selection, Value, Repaint, Style, Focus };
 
+// The handle forms of sending and posting, declared here for the class to name them.
+VESK_PLATFORM_EXPORT LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+VESK_PLATFORM_EXPORT BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 namespace detail {
+class WindowLink;
 class WindowPort;
 }
 
@@ -111,7 +116,8 @@ class VESK_PLATFORM_EXPORT TWindow {
   void SetWindowRectForLayout(const TRect& rect) { m_rect = rect; }
 
   // Handles the message at once on the window's thread; from another thread the
-  // caller blocks until the window's thread (running its event loop) has handled it.
+  // caller blocks until the window's thread (running its event loop) has handled it,
+  // and gets 0 if the window is destroyed meanwhile.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Queues the message for the window's event loop; answers false when the window
   // cannot take it.
@@ -135,10 +141,17 @@ class VESK_PLATFORM_EXPORT TWindow {
   // A message box owned by this window, through the application.
   int MessageBox(const char* text, const char* caption, UINT type);
 
-  // The live window with this handle, or null.
+  // The live window with this handle, or null. Only the window's own thread may use
+  // the answer: another thread reaches a window by handle through ::SendMessage and
+  // ::PostMessage, which stay safe while the window goes.
   static TWindow* FromHandle(HWND handle);
 
  private:
+  friend LRESULT(::SendMessage)(HWND, UINT, WPARAM, LPARAM);
+  friend BOOL(::PostMessage)(HWND, UINT, WPARAM, LPARAM);
+  // What another thread may keep of the window with this handle (null for none).
+  static std::shared_ptr<detail::WindowLink> LinkOf(HWND handle);
+
   void AddChild(TWindow* child);
   void RemoveChild(TWindow* child);
 
@@ -155,6 +168,8 @@ class VESK_PLATFORM_EXPORT TWindow {
   std::vector<TWindow*> m_children;
   std::map<UINT, THandler> m_responses;
   std::map<std::pair<UINT, UINT>, std::function<void()>> m_commands;
+  // The link outlives the port, which refers to it.
+  std::shared_ptr<detail::WindowLink> m_link;
   std::unique_ptr<detail::WindowPort> m_port;
 };
 

@@ -141,3 +141,84 @@ TEST(TWindow, AThreadWaitingForASenderAnswersItsSendsAndLeavesPostsQueued) {
   t.App().PumpWaitingMessages();
   EXPECT_EQ(seen, (std::vector<WPARAM>{2, 1}));
 }
+
+TEST(TWindow, SendsByHandleFromAnotherThreadSurviveTheWindowGoingOnItsThread) {
+  vesktest::HeadlessApp t;
+  // The window's thread makes windows and destroys them while a worker keeps sending
+  // to whichever is newest: every send must answer (the window's reply, or 0 once it
+  // is gone) and none may touch a window already destroyed. Bounded by count and time.
+  constexpr int kWindows = 2000;
+  constexpr auto kLimit = std::chrono::seconds(3);
+  const auto deadline = std::chrono::steady_clock::now() + kLimit;
+  std::atomic<HWND> target{nullptr};
+  std::atomic<int> answered{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread worker([&] {
+    while (!stop && std::chrono::steady_clock::now() < deadline) {
+      const HWND h = target.load();
+      if (!h) continue;
+      const LRESULT r = SendMessage(h, kPing, 20, 0);
+      if (r == 21) ++answered;
+      else if (r != 0) ++wrong;
+      PostMessage(h, kPing, 20, 0);
+    }
+  });
+  int made = 0;
+  for (; made < kWindows && std::chrono::steady_clock::now() < deadline; ++made) {
+    auto* window = new TWindow(nullptr, "w");
+    window->SetResponse(kPing, [](WPARAM w, LPARAM) { return static_cast<LRESULT>(w + 1); });
+    target = window->GetHandle();
+    // Answer a few sends so that some are in flight when the window goes.
+    const int before = answered;
+    for (int i = 0; i < 1000 && answered - before < 2; ++i) window->HandleSentMessages();
+    delete window;
+  }
+  stop = true;
+  worker.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(answered.load(), 0) << "the worker never reached a live window";
+  EXPECT_GT(made, 0);
+  t.App().PumpWaitingMessages();
+}
+
+namespace {
+
+// A child whose destruction waits for a worker that is sending to its parent, as a
+// transfer's control waits for its worker to end.
+class WaitingChild final : public TWindow {
+ public:
+  WaitingChild(TWindow* parent, const std::atomic<bool>& sent)
+      : TWindow(parent, "child"), m_sent(sent) {}
+  ~WaitingChild() override {
+    for (int i = 0; i < 500 && !m_sent; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(m_sent) << "a send to a window being destroyed was never answered";
+  }
+
+ private:
+  const std::atomic<bool>& m_sent;
+};
+
+}  // namespace
+
+TEST(TWindow, DestroyingAWindowReleasesTheSendsWaitingOnIt) {
+  vesktest::HeadlessApp t;
+  auto* parent = new TWindow(nullptr, "parent");
+  parent->SetResponse(kPing, [](WPARAM, LPARAM) { return LRESULT{7}; });
+  std::atomic<bool> sending = false;
+  std::atomic<bool> sent = false;
+  new WaitingChild(parent, sent);
+  std::atomic<LRESULT> answer = -1;
+  std::thread worker([&, handle = parent->GetHandle()] {
+    sending = true;
+    answer = SendMessage(handle, kPing, 0, 0);
+    sent = true;
+  });
+  while (!sending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the send is queued by now
+  delete parent;
+  worker.join();
+  EXPECT_EQ(answer.load(), 0) << "the window went without handling it";
+}
