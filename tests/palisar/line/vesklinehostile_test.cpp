@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,21 @@ class HostileHosts : public vesktest::SslFixture {
       if (event == FD_READ || event == FD_WRITE) result = line.SSLLineConnect(117, attended, false, !attended, nullptr, nullptr);
     }
     return result;
+  }
+
+  // With a connect limit of one second: the connect answers WSAETIMEDOUT within
+  // it (plus a second at most) and leaves the line idle, its socket closed.
+  void ExpectConnectTimesOut(const char* host, const std::string& port, bool notify) {
+    VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
+    line.SetLineTimeouts(1, 30);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Connect(line, host, port, notify), WSAETIMEDOUT);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, 0.9);
+    EXPECT_LT(took, 2.0);
+    EXPECT_EQ(line.GetLineState(), VeskCommLine::kIdle);
+    EXPECT_EQ(line.GetHandle(), INVALID_SOCKET);
+    ForgetEvents();
   }
 
   void ForgetEvents() {
@@ -338,20 +354,25 @@ TEST_F(HostileHosts, ConnectsEndWithinTheirTimeLimit) {
   for (const char* host : hosts) {
     for (bool notify : {false, true}) {
       SCOPED_TRACE(std::string(host) + (notify ? ", notified" : ", blocking"));
-      VeskCommLine line(&m_window, &m_security, VeskDate::Brazilian);
-      line.SetLineTimeouts(1, 30);
-      const auto start = std::chrono::steady_clock::now();
-      EXPECT_EQ(Connect(line, host, port, notify), WSAETIMEDOUT);
-      const double took = SecondsSince(start);
-      EXPECT_GE(took, 0.9);
-      EXPECT_LT(took, 2.0);
-      EXPECT_EQ(line.GetLineState(), VeskCommLine::kIdle);
-      EXPECT_EQ(line.GetHandle(), INVALID_SOCKET);
-      ForgetEvents();
+      ExpectConnectTimesOut(host, port, notify);
     }
   }
   ::close(filler);
   ::close(listener);
+}
+
+// A name whose lookup never ends (run by tests/support/silentresolver.sh, where the
+// name server never answers): the connect limit covers the lookup. Blocking,
+// LineConnect answers WSAETIMEDOUT; notified, the lookup's message carries it and
+// DoClusterNotification answers it. Either way within the limit, the line idle.
+TEST_F(HostileHosts, LookupsEndWithinTheConnectLimit) {
+  if (!std::getenv("VESK_SILENT_RESOLVER")) {
+    GTEST_SKIP() << "needs a name server that never answers: tests/support/silentresolver.sh runs it so";
+  }
+  for (bool notify : {false, true}) {
+    SCOPED_TRACE(notify ? "notified" : "blocking");
+    ExpectConnectTimesOut("localhost", "992", notify);
+  }
 }
 
 // A name whose first address has no listener is reached through its next one,
