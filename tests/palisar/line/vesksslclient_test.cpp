@@ -431,7 +431,9 @@ TEST_F(ClientCertificates, AMissingRevocationListIsDownloadedAtMostTwice) {
       // (at once, or with the first read when TLS 1.3 ended the client's part first).
       char buffer[16];
       int count = sizeof buffer;
-      if (done) EXPECT_EQ(ssl->Read(buffer, count), SSL_ERROR_SSL);
+      if (done) {
+        EXPECT_EQ(ssl->Read(buffer, count), SSL_ERROR_SSL);
+      }
       EXPECT_TRUE(ssl->HostRequiresClientCertificate());
     }
     EXPECT_TRUE(m_app.Presenter().Unanswered().empty());
