@@ -79,6 +79,10 @@ check 0 out "$usage connect \[OPTIONS\] HOST PORT" connect --help
 echo "== admin without a display"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash -c "$(declare -f check); work='$work' palisar='$palisar'; failures=0
 check 1 err '^palisar: admin: No display: .*--offscreen' admin; exit \$failures" || failures=$((failures + 1))
+# A display that is named but does not answer (no X server on display 97 here).
+echo "== admin with a display that does not answer"
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:97 bash -c "$(declare -f check); work='$work' palisar='$palisar'; failures=0
+check 1 err '^palisar: admin: the X display \":97\" does not answer .*--offscreen' admin; exit \$failures" || failures=$((failures + 1))
 
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]

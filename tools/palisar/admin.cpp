@@ -36,9 +36,14 @@ int RunAdmin(const AdminOptions& options) {
     TApplication application("palisar", std::make_unique<ConsolePresenter>());
     return cli::Fail("admin: " + cli::CatalogueText(kNoDisplay));
   }
+  std::unique_ptr<QtGuiApplication> gui;
   try {
     // The widget application comes before the window layer's application, which then uses it.
-    QtGuiApplication gui(options.offscreen);
+    gui = std::make_unique<QtGuiApplication>(options.offscreen);
+  } catch (const std::exception& e) {
+    return cli::Fail(std::string("admin: ") + e.what() + "; run 'palisar admin --offscreen' to draw nowhere");
+  }
+  try {
     TApplication application("palisar", std::make_unique<QtPresenter>());
     VeskUseSecurity security(true, true);
     RoraRedaVuzinDlg dialog(nullptr, &security, options.usDates ? VeskDate::USEnglish : VeskDate::Brazilian);

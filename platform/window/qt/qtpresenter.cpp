@@ -1,5 +1,6 @@
 // The Qt presenter: dialogs, message boxes, file dialogs and help windows on Qt Widgets.
 #include "platform/window/qt/qtpresenter.h"
+#include "platform/window/qt/qtdisplay_p.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -128,6 +129,9 @@ struct QtGuiApplicationState {
 QtGuiApplication::QtGuiApplication(bool offscreen) : m_state(std::make_unique<detail::QtGuiApplicationState>()) {
   if (QCoreApplication::instance()) throw TXOwl("a Qt application exists already");
   if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt would end the process on a display that does not answer; the host gets a reason instead.
+  std::string why;
+  if (detail::XDisplayUnreachable(&why)) throw TXOwl(why);
   m_state->app = std::make_unique<QApplication>(m_state->args.argc, m_state->args.argv);
 }
 

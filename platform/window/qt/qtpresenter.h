@@ -17,7 +17,8 @@ struct QtGuiApplicationState;
 // The QApplication a host with a display makes first of all (before its TApplication),
 // so that hosts need not include Qt Widgets themselves. offscreen selects Qt's offscreen
 // platform (for screenshots without a display) unless QT_QPA_PLATFORM says otherwise.
-// One per process; throws TXOwl when a core application exists already.
+// One per process; throws TXOwl when a core application exists already, or when the X
+// display that Qt would open does not answer (Qt itself would end the process).
 class VESK_PLATFORM_EXPORT QtGuiApplication final {
  public:
   explicit QtGuiApplication(bool offscreen = false);
