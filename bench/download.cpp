@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Downloading a 256 MiB file from a local HTTP server: the download window against the curl command.
 #include <benchmark/benchmark.h>
 #include <spawn.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Download throughput of the download window as a fraction of the curl command's, same server and file, same run (goal: at least 0.9).
 set -euo pipefail
 out=$(mktemp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bulk transfer through VeskCommLine against plain blocking sockets, over loopback, in one run.
 //
 // Rates are bytes per CPU second of the whole process (both ends): loopback

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Throughput of the line as a fraction of plain blocking sockets, same run (goal: at least 0.9).
 # The rates are bytes per CPU second of the process, both ends included (see bench/line.cpp).
 set -euo pipefail

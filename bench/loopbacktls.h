@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A TLS server in a child process of its own, for benchmarks that compare clients
 // in one process: its work and its heap never count for the client being measured.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A console reporter that also keeps each benchmark's time, so a program can print its ratio to a peer.
 #pragma once
 

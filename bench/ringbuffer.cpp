@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ring buffer supply and consume throughput against plain memcpy of the same bytes, with their ratio.
 #include <benchmark/benchmark.h>
 

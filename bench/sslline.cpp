@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SSL line against OpenSSL used directly in the same process, interleaved in one run.
 //
 // The limit the line stands on is a raw client: one SSL_CTX whose store is loaded

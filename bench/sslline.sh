@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Instructions of the SSL line against OpenSSL used directly (bench/sslline.cpp), each
 # side alone under callgrind on a short run, where wall and CPU time on a shared
 # machine are too noisy to decide: only the client's measured functions count

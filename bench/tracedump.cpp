@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dumping 16 MiB into a trace file; bench/tracedump.sh runs it against xxd on the same bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Dumps the same 16 MiB of random bytes with our trace writer and with xxd, each
 # into a file, and prints the speed ratio (goal: at least 2).
 set -euo pipefail

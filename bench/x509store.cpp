@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate store against OpenSSL on the same files. The limit: reading a
 // category file of 10,000 certificates against a PEM_read_bio_X509 loop in this
 // process (goal: at most its wall time). Extra rows against the command line, as a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What `cmake --install` puts below the prefix, and the files that let other builds
 # find it: the four libraries (versioned, with their SONAME links), the public
 # headers below include/vesk, the tools, the CMake package Vesk and one pkg-config

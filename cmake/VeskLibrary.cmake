@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # vesk_library(NAME OUTPUT EXPORT name DIRS dir... DEPENDS lib... [EXCLUDE regex])
 #
 # Makes an OBJECT target NAME_obj from every .cpp below the given folders and the

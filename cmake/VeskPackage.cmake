@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Debian packages (cpack -G DEB): libvesk0 (the four shared libraries), libvesk-dev
 # (headers, the CMake package, the pkg-config files and the development links) and
 # vesk-tools (the palisar tool and the dialog gallery). The libraries' dependencies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opens the certificate administration, as an emulator's menu does, with the Qt presenter.
 //
 // Usage: vesk-example-certadmin [--us] [--png FILE]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A DDE-style client: one conversation with the example server.
 //
 // Usage: vesk-example-ddeclient [SERVICE [TOPIC]] [--poke TEXT] [--quit]

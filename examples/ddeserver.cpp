@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A DDE-style server with one topic, over the D-Bus session bus.
 //
 // Usage: vesk-example-ddeserver [SERVICE [TOPIC]]   (default VeskExample Greeting)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A secure line as an emulator opens one: TCP to the host, then TLS with the server
 // certificate verified against the authorities stored in the certificate database.
 //

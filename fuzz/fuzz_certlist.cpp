@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: a certificate category file (PEM blocks with text between them).
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: a revocation-list file (DER lists back to back, or PEM).
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: the argument lists of incoming DDE calls and signals, and the names and paths made from them.
 //
 // The input is a small recipe for an argument list, as the bus would hand it over:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: a file offered for import, read as every kind an extension can name.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: a private-key file (DER PKCS#12), decoded and opened with the seed's password.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: a key file read into a key table, and what is read written and read again alike.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: the TLS record framing of a received stream, fed in pieces of the input's choosing.
 #include <cstddef>
 #include <cstdint>

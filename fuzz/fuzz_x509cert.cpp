@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: a DER certificate through the certificate object, every getter and the viewer's Details texts.
 #include <cstddef>
 #include <cstdint>

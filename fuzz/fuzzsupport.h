@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every fuzz target needs once per process: the security context and the catalogue.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a fuzz target once over each file named (folders: each file inside), for
 // compilers without libFuzzer: the seed corpus then runs under the sanitizers.
 #include <cstddef>

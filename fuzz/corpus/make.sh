@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Rewrites the seed corpus (see README.md). Run from the fuzz folder.
 set -eu
 d=$(mktemp -d)

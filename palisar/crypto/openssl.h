@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one way the security library includes OpenSSL: 3.0 or later, or no build.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Owning smart pointers for the OpenSSL objects the security library holds.
 //
 // Wrap a result on the line that produces it (*_new, d2i_*, PEM_read_*, *_dup,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading PEM certificates with their public keys decoded in private contexts.
 #include "palisar/crypto/pemcert_p.h"
 

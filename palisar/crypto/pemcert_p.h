@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading PEM certificates from a BIO, as PEM_read_bio_X509_AUX does, but
 // without paying for the process's whole algorithm table on every public key.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The socket BIO of the SSL connection: recv and send with MSG_NOSIGNAL, and the
 // record framing of what it reads.
 #include "palisar/crypto/socketbio_p.h"

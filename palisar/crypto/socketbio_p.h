@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A BIO over a connected socket handle that never raises SIGPIPE and tells a
 // stream cut inside a TLS record from the peer's close.
 #pragma once

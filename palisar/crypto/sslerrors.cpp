@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Translation of OpenSSL 3 queue entries into the older packed layout, and their texts.
 #include "palisar/crypto/sslerrors_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security library's one door to OpenSSL's error queue.
 //
 // Callers of the libraries expect error codes in the older packed layout:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The TLS record framing of a received byte stream.
 #include "palisar/crypto/tlsrecordframing_p.h"
 

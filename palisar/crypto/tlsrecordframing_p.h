@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Follows the TLS record framing of a byte stream, to tell a peer's close at a
 // record boundary from one that cuts a record.
 //

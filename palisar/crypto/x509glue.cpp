@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // OpenSSL glue for the certificate model: extension freeing, context-owned CRLs, verdicts.
 #include "palisar/crypto/x509glue_p.h"
 

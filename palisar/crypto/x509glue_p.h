@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // OpenSSL glue for the certificate model and the store: decoded extensions, the
 // revocation lists a verification context holds, and the verification verdict.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small pieces the certificate dialogs share: catalogue texts, control states, typed passwords, the box for an unknown command.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration dialog: construction, set-up, commands, tabs, selection and viewing.
 #include "palisar/dialogs/roraredavuz.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration dialog: the four certificate lists, purposes, viewing, removal, import and export.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Internals of the certificate administration dialog shared by its source files.
 #pragma once
 

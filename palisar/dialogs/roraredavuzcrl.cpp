@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration's revocation-list database file: PEM lists one after another.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration's export: the selected certificate, with its private key for a personal one.
 #include "palisar/crypto/opensslptr.h"
 #include "palisar/crypto/sslerrors_p.h"

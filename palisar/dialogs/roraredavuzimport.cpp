@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration's import: reading a file, sorting its certificates into the lists, storing and reporting.
 #include <string>
 

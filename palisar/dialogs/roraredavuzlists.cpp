@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration's lists: loading, the list views' rows, purposes and sorting.
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration's removal of a certificate, with its private key for a personal one.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration's work without its dialog: import, export and removal, whole or not at all.
 #include "palisar/dialogs/veskcertadmin.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration's work without its dialog: import, export and removal.
 //
 // Hosts without a display (the palisar tool's certs commands) administer the database

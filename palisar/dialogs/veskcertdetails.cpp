@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate viewer's Details page: the entry table, the list texts and the value of every entry.
 #include <algorithm>
 #include <cstdio>

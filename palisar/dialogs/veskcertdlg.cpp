@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate viewer: construction, set-up, the General text, the path tree and the commands.
 #include "palisar/dialogs/veskcertdlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate viewer: general data, every field and extension, and the verified path of one certificate.
 #pragma once
 

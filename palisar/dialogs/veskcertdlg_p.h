@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate viewer's texts: the Details entries and values, and the General page's name wrapping.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The private-key import dialog: two symmetric password edits, the export box, and storing the key.
 #include "palisar/dialogs/veskcertimportkey.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The private-key import dialog: the password that will protect an imported key, and storing the key.
 #pragma once
 

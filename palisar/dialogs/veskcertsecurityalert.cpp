@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security alert's lines, pictures and its Show Certificate button.
 #include "palisar/dialogs/veskcertsecurityalert.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security alert: what is wrong with a server's certificate, and the user's choice to go on or not.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate export dialog: its set-up by the kind of certificate, its commands and what Export does.
 #include "palisar/dialogs/veskexportcert.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate export dialog: choosing format, options and file, and writing the file.
 #pragma once
 

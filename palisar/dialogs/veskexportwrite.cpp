@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing an exported certificate file: the PEM block, the PKCS#7 package and the PKCS#12 file.
 #include "palisar/dialogs/veskexportwrite_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing an exported certificate file: Base64 (PEM), PKCS#7 package or PKCS#12 file.
 //
 // Contents, by the format's extension:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate import dialog: its controls, commands and the reading of the chosen file.
 #include "palisar/dialogs/veskimportcert.h"
 

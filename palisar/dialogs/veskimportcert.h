@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate import dialog: choosing a certificate or revocation-list file, and reading it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the files offered for import: PEM, DER, PKCS#12, PKCS#7 and revocation-list files.
 #include <cerrno>
 #include <climits>

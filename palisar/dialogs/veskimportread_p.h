@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a certificate or revocation-list file chosen for import, by the kind its extension names.
 //
 // The whole file is read into memory first (at most kMaxImportFileSize bytes), and

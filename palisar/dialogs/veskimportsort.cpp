@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sorting rule of imported certificates and the duplicate check of a destination list.
 #include <memory>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where an imported certificate goes in the certificate database, and whether it is there already.
 //
 // A certificate is self-signed when its issuer name equals its subject name, and an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate selection dialog: set-up, the list of offered certificates and its commands.
 #include "palisar/dialogs/veskx509select.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The choice of a client certificate: a list of offered certificates, the viewer, or an A3 file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared client contexts: made once per method and verification setting, configured only then.
 #include "palisar/line/sslcontexts_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The client contexts of the process, one per protocol method and verification setting.
 //
 // Building an SSL_CTX costs about as much as the rest of a handshake, and each one

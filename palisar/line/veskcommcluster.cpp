@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sockets layer's description and the local computer's name and address.
 #include "palisar/line/veskcommcluster.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process's sockets layer and what it knows of the local computer, as texts or boxes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host-name check of a server certificate, and the description of what it compared.
 #include "palisar/line/veskhostname_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether a server certificate names the host the line connected to, by the
 // sound rule or by the older substring rule, and what was compared, for people.
 #pragma once

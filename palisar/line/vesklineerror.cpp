@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line errors with their reason texts.
 #include "palisar/line/vesklineerror.h"
 

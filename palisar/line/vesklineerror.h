@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A line error: a Windows-sockets number with a kept copy of its reason text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security library's exceptions, each built from one catalogue id.
 #pragma once
 

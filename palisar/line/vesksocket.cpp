@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The communication line's states, connect, notifications, plain data and disconnect.
 #include "palisar/line/vesksocket.h"
 

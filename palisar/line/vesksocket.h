@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's communication line: one TCP connection, blocking or driven by window notifications.
 #pragma once
 

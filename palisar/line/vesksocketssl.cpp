@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line's SSL operations: handshake, SSL data and shutdown, texts and certificates of the connection.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The client certificate a server asks for during the handshake: choice, checks, key and chain.
 //
 // Ownership: the record keeps its own reference to the chosen certificate, its key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the client-certificate choice tells the host window, and its description of a rejected certificate.
 #pragma once
 

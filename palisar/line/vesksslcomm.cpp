@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SSL connection: set-up, handshake steps, data, shutdown, error queue and certificate queries.
 #include "palisar/line/vesksslcomm.h"
 

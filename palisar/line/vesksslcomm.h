@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The client side of SSL/TLS over a line's connected socket, and the record its handshake callbacks share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SSL connection's certificate display: the server's certificate in the certificate viewer.
 #include "palisar/dialogs/veskcertdlg.h"
 #include "palisar/line/vesksslcomm.h"

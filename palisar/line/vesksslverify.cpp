@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The handshake's own checks of the server's certificate: local authorities only,
 // revocation lists fetched on demand, the host name among the certificate's names,
 // and the user's word on whatever is wrong.

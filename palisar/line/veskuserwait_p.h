@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The time the user spends in the handshake's dialogs, which the handshake's time limit does not count.
 #pragma once
 

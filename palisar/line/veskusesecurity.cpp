@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security context: library initialisation and the process-wide lock table.
 #include "palisar/line/veskusesecurity.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security context: the host's one handle on the cryptographic library.
 #pragma once
 

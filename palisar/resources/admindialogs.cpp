@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Palisar's certificate administration dialog template.
 #include "platform/window/tdialogtemplate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Palisar's security alert template: the four verdicts on a server's certificate and the user's choice.
 #include "platform/window/tdialogtemplate.h"
 

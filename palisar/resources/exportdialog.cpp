@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Palisar's certificate export dialog template: format, options, file name and password.
 #include "platform/window/tdialogtemplate.h"
 

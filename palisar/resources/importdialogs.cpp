@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Palisar's import dialog templates: certificate files, removable-media certificates, private keys.
 #include "platform/window/tdialogtemplate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Makes Palisar's texts reachable from every module as soon as the library is loaded.
 #include "palisar/resources/palisarmodule.h"
 

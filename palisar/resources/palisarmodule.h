@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Palisar's module object: its string table, from library load to unload.
 #pragma once
 

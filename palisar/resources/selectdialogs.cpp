@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The template of the certificate selection dialog.
 #include "platform/window/tdialogtemplate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Palisar's message catalogue: every text the security library shows, by id.
 #include "palisar/resources/strings_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Palisar's message catalogue (ids 22000-22867).
 #pragma once
 

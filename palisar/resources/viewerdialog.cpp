@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate viewer's dialog template: three tab pages over one frame, OK and Help.
 #include "platform/window/tdialogtemplate.h"
 

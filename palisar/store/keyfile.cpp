@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The private-key file: its name, its PKCS#12 structure built by hand, reading and opening it.
 #include "palisar/store/keyfile_p.h"
 

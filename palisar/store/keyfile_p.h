@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The private-key file of the store: one password-protected PKCS#12 structure per key.
 //
 // Format: DER PKCS#12 (version 3) whose authenticated safe holds one plain data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process's shared certificate database: the authority list and revocation-list files, read once while unchanged.
 #include "palisar/store/shareddatabase_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One parsed certificate database per process, shared by every connection.
 //
 // Parsing the authority list (and a revocation-list file) costs far more than a

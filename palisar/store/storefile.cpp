@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Store files written whole or not at all.
 #include "palisar/store/storefile_p.h"
 

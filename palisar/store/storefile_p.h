@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Store files: path mapping, and OpenSSL writers on the whole-file save.
 //
 // A save collects what OpenSSL writes in memory and hands it to WholeFile only when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The readers of the store's files, on any BIO so they can be fed from memory.
 //
 // Both read until the input ends or fails. The answer is 0 when at least one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Revocation lists on disk: one folder per issuer, DER or PEM files of several lists.
 #include <ctime>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fetching a fresh revocation list from a certificate's distribution points through the download window.
 #include <cerrno>
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The store's error display: each queued error in a message box, in the library's words.
 #include <cstdio>
 #include <string>

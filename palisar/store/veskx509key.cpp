@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The store's private keys: finding a certificate's key file, asking for its password, removal.
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate database: the four category files, the authority list and verified paths.
 #include "palisar/store/veskx509util.h"
 

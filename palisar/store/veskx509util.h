@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate database on disk and the revocation lists of each issuer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate model in one include: identifiers, names, extensions, certificates.
 #pragma once
 

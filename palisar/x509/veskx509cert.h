@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One certificate for the rest of the system: verification verdict, fields and extensions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The extension list of a certificate and the wrappers of the simple extension types.
 #include "palisar/x509/veskx509ext.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The extensions of a certificate and the wrappers of the simple extension types.
 //
 // Every wrapper borrows the OpenSSL structure it is built from: the structure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // General names and name entries: the prefixed texts the viewer and the revocation code read.
 #include "palisar/x509/veskx509name.h"
 

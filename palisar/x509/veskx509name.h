@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // General names and name entries of certificate extensions, as display texts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The common base of the certificate model classes and of the SSL connection.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Object identifiers of the certificate model: the NID enumeration and its texts.
 #pragma once
 

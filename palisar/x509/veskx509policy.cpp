@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Distribution points, certificate policies and authority information as the viewer reads them.
 #include "palisar/x509/veskx509policy.h"
 

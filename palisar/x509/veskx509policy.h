@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Wrappers of the list-shaped extensions: distribution points, policies, authority information.
 //
 // As with every wrapper of the model, the OpenSSL structure is borrowed and must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate's texts for the command-line tool and for walking every getter.
 #include "palisar/x509/veskx509text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A certificate as plain text: every field, extension, the status and the path,
 // labelled with catalogue texts. The command-line tool prints it; the checks of
 // outside certificates walk every getter through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How DDE conversations appear on the D-Bus session bus: the names a script or another program uses.
 //
 // Names. A server's service "Name" owns the bus name "vesk.dde.s" + the folded,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DDE registrations and conversations on the D-Bus session bus.
 //
 // Each registration owns a bus connection of its own, an object that answers every

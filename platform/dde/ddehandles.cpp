@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // String and data handles of the DDE calls: numbered entries in process-wide tables.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide tables behind string and data handles, for the conversation code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's DDE management calls: conversations between programs on the D-Bus session bus.
 //
 // A registration (instance) is one connection to the session bus. A service name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Names, paths and argument lists of DDE conversations on the bus.
 #include "platform/dde/ddewire_p.h"
 

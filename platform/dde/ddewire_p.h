@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How DDE transactions travel on the bus: the decoding and encoding of argument lists.
 //
 // The names, paths, interfaces and errors are public: platform/dde/ddebus.h. Texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading compiled help files through chmlib.
 #include "platform/help/chmfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A compiled help file (.chm) read with chmlib: objects, the context-id map and the default topic.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The help engine over chmlib and the application's presenter.
 #include "platform/help/htmlhelp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The help engine: shows topics of compiled help files in named help windows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Raw socket transfers over POSIX send and recv.
 #include "platform/net/rawsocketio.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Raw transfers on a connected socket handle, for a layer that frames its own data (TLS).
 #pragma once
 

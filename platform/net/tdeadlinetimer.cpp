@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line's single-shot timer over QTimer.
 #include "platform/net/tdeadlinetimer.h"
 

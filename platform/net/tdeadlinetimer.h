@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A single-shot timer for the line's time limits, on the event loop of the thread that starts it.
 #pragma once
 

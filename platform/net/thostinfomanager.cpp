@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host-name lookups through getaddrinfo, blocking or on a detached worker.
 #include "platform/net/thostinfomanager.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host-name lookup: blocking, or on a worker thread that posts its end to a window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Socket addresses of either family and their texts.
 #include "platform/net/tinetsocketaddress.h"
 

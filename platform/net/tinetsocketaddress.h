@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A socket address of either family: family, port and address, kept in network byte order.
 #pragma once
 

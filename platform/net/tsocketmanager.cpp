@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sockets layer's start-up data and the reason texts of socket errors.
 #include "platform/net/tsocketmanager.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sockets layer of the process: its start-up data, and socket errors with their texts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stream sockets over POSIX, with the queued write and event delivery on QtCore's loop.
 #include "platform/net/tstreamsocket.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A TCP stream socket with a queued write, out-of-band data and event notifications.
 #pragma once
 

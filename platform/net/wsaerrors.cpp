@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one table from errno and resolver errors to Windows-sockets numbers and texts.
 #include "platform/net/wsaerrors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows-sockets error numbers and the one translation from errno and resolver errors.
 #pragma once
 

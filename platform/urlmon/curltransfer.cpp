@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One libcurl transfer of a URL into a descriptor, with its stages reported to the status callback.
 #include <curl/curl.h>
 #include <netdb.h>

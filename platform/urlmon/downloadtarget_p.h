@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where downloaded bytes go: a whole-file save of the target, and the cache's file names.
 #pragma once
 

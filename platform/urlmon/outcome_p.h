@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The result of one download step: a result code and, on failure, the reason in words.
 #pragma once
 

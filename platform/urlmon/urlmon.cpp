@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's URL download service over libcurl: validation, download to a file or to the cache.
 #include "platform/urlmon/urlmon.h"
 

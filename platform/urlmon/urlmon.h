@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's URL download service: URL check, download to a file or to the cache.
 #pragma once
 

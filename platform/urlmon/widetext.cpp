@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversions between the downloads' narrow texts and the callback's wide texts.
 #include "platform/urlmon/widetext_p.h"
 #include "platform/winapi/codepage.h"

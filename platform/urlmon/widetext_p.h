@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversions between the downloads' narrow texts and the callback's wide texts.
 #pragma once
 

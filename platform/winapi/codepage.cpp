@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows-1252 <-> UTF-8 conversion tables and loops.
 #include "platform/winapi/codepage.h"
 

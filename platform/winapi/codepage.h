@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversions between the libraries' Windows-1252 texts and UTF-8 for displays and terminals.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The per-thread last error and the system's texts for error codes.
 #include "platform/winapi/fileapi.h"
 

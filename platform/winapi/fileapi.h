@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's file constants, the per-thread last error and its message text.
 #pragma once
 

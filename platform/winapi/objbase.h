@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's component-object basics: result codes, interface ids and IUnknown.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // System colours, the keyboard state table and the screen metrics of the window layer.
 #include <array>
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Clock readings and conversions between POSIX times and SYSTEMTIME.
 #include "platform/winapi/systime.h"
 

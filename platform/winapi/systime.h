@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Calendar times in the platform's broken-down form, and the clock readings that fill them.
 #pragma once
 

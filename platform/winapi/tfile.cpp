@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Descriptor-based file: open, write fully, close.
 #include "platform/winapi/tfile.h"
 

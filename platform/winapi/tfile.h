@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A file on a POSIX descriptor: no line-end translation, every byte written as given.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The container library's array of strings, as the libraries' interfaces pass it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Files saved whole or not at all: unnamed or locked named temporaries renamed over the target.
 #include "platform/winapi/wholefile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Files saved whole or not at all: the one way every library here replaces a file.
 //
 // The new content goes into a file no one else sees: an unnamed file (O_TMPFILE)

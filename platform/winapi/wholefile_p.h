@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Internals of whole-file saves that tests reach.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's basic types and constants, under the names the libraries use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text comparison as the platform's string functions do it.
 #pragma once
 

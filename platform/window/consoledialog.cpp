@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A modal dialog on a terminal: printed whole, its fields asked, its buttons offered by caption.
 #include "platform/window/consoledialog_p.h"
 

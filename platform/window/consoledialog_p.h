@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One modal dialog shown whole and asked on a terminal.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Message boxes and file questions on a terminal.
 #include "platform/window/consolepresenter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A presenter on a terminal: boxes are printed, questions are asked on the input stream.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text helpers of the terminal presenter.
 #include "platform/window/consoletext_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The progress line of a transfer window on a terminal.
 #include "platform/window/consoletransfer_p.h"
 

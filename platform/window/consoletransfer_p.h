@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A transfer window on a terminal: a progress line until it ends, cancelled by Ctrl-C or "c".
 #pragma once
 

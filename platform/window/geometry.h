@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Points, sizes and rectangles in pixels or dialog units, as the window layer measures them.
 #pragma once
 

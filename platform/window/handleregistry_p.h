@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A process-wide table from numbered handles to the live objects they name.
 #pragma once
 

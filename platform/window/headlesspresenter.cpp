@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scripted presenter used by tests and by hosts without a display.
 #include "platform/window/headlesspresenter.h"
 

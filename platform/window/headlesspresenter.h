@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A presenter without a display: answers come from a script, every question is recorded.
 #pragma once
 

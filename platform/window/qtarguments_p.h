@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line handed to the Qt application objects the platform makes for hosts without one.
 #pragma once
 

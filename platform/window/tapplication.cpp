@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application object and its event loop on QtCore.
 #include "platform/window/tapplication.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application: the host's module, its presenter and its event loop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures known by name and pixel size: a device-dependent bitmap and a DIB.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A 32-bit colour value (0x00BBGGRR) with the platform's named colours.
 #pragma once
 

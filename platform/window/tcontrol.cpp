@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The basic controls: labels, buttons, check boxes, radio buttons, group boxes, edits,
 // list and combo boxes and the gauge, with the notifications their user actions send.
 #include "platform/window/tcontrol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The control model: a child window with an id, a kind and a style, and its user actions.
 #pragma once
 

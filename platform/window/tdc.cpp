@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drawing contexts: state kept by the context, output through the presenter's backend.
 #include "platform/window/tdc.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The drawing context: fonts, brushes, text output, text extents and metrics.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dialogs: building the controls from the template, modal runs, modeless life, user actions.
 #include "platform/window/tdialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dialogs built from templates: modal and modeless use, data transfer, the user action API.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide catalogue of dialog templates.
 #include "platform/window/tdialogtemplate.h"
 

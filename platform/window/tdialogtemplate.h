@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dialog templates as data: caption, font, size and controls in dialog units.
 #pragma once
 

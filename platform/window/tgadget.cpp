@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Gadgets, gadget windows and the status bar.
 #include "platform/window/tgadget.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Gadgets and the windows that hold them: status bars with text, picture, separator and grip cells.
 #pragma once
 

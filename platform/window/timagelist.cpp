@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Image lists: strip cuts, the handle registry and the process-wide drag image.
 #include "platform/window/timagelist.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Image lists: pictures of one size by name, their process-wide handles and the drag image.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The list window model: columns, rows with sub-items, selection and sorting.
 #include "platform/window/tlistwindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The list window (report-style list view) with its columns and items.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Modules and the process-wide catalogue of string tables.
 #include "platform/window/tmodule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A module: one library's (or the host's) resources, with its string table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Notification records of list, tree and tab controls (WM_NOTIFY), with their codes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The common file dialogs hand their question to the application's presenter.
 #include "platform/window/topensavedialog.h"
 

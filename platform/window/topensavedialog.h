@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The common file dialogs: what the caller asks for and what the user chose.
 #pragma once
 

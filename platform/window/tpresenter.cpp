@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared rules of all presenters: which boxes are questions and what their safe answer is.
 #include "platform/window/tpresenter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The presenter: what shows the window model to a person (or to a test script).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A resource id: a number or a name, as the platform's resources are addressed.
 #pragma once
 

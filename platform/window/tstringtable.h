@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A library's string table: catalogue ids with their Windows-1252 texts.
 #pragma once
 

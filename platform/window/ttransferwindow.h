@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a window showing a transfer that runs by itself (a download) tells presenters without widgets.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tree window nodes and their selection; the note tab.
 #include "platform/window/ttreewindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tree window with its nodes, and the note tab.
 #pragma once
 

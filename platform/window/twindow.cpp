@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows and their message delivery on QtCore's event loop.
 #include "platform/window/twindow.h"
 

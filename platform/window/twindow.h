@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window model: handle, parent and children, caption, state and message dispatch.
 #pragma once
 

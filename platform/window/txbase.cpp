@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's exception bases.
 #include "platform/window/txbase.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's exception bases: a message text, and for TXOwl the resource id it came from.
 #pragma once
 

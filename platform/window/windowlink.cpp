@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Message delivery to a window across threads.
 #include "platform/window/windowlink_p.h"
 

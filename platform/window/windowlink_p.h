@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How messages reach a window from any thread: the window's port on its thread, and the
 // link other threads hold, which outlives the window and knows when it has gone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The byte ring: positions, counts, the clock that tells full from empty, and the mark.
 #include "quenor/base/veskbuffer.h"
 

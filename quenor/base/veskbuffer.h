@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fixed-size byte ring between one producer and one consumer, with an optional mark.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dates and times: construction from clocks, C and ASN.1 times, printed forms and calendar arithmetic.
 #include "quenor/base/veskdate.h"
 

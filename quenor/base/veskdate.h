@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Wall-clock times and calendar dates, printed in the Brazilian or the U.S. English convention.
 #pragma once
 

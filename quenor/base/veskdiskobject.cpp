@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File-system helper: directory chains, copies, enumeration and removal with one error text.
 #include "quenor/base/veskdiskobject.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File-system helper: full paths, directory chains, copies, enumeration, removal, one error text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The root exception of both libraries: a message text, and the catalogue id it came from.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VeskFile: the platform's file-opening values mapped to POSIX, and file status as SYSTEMTIME.
 #include "quenor/base/veskfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A thin file on a descriptor, opened with the platform's access, sharing and creation values, with status queries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Formatting with a catalogue text as the format, whole, whatever its length.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Formats one hex dump line with table lookups: this runs for every 16 bytes of a trace.
 #include "quenor/base/veskhexdump_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The hex dump line shared by the trace file and the dialogs' dump texts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Trace file: opening by name or through the save dialog, and the title, text and data blocks.
 #include "quenor/base/vesklogfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The trace file of a terminal connection: titles, text lines and hex dumps of host traffic.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Creates Quenor's module object when the library is loaded and destroys it at unload.
 #include "quenor/base/veskmodule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quenor's module object: its own resources, from library load to unload.
 #pragma once
 

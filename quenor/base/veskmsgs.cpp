@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Message boxes with catalogue texts.
 #include "quenor/base/veskmsgs.h"
 

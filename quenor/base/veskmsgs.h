@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Message boxes showing catalogue texts, owned by a window.
 #pragma once
 

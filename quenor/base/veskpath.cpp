@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Full paths by arithmetic on the current directory: the process never changes directory.
 #include "quenor/base/veskpath_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Path arithmetic shared by the file helpers: separators, the current directory, full paths.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hexadecimal display texts and substring replacement for the dialogs.
 #include "quenor/base/veskutil.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hexadecimal display texts for byte strings, and substring replacement.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide DDE manager and the routing of transactions to endpoints.
 #include "quenor/dde/veskdde.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide DDE manager: one registration, the service name, the offered topics, the live conversations, and the routing of every transaction to its endpoint.
 #pragma once
 

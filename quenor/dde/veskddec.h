@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A DDE client: one conversation with a service and topic of another program, and its transactions.
 #pragma once
 

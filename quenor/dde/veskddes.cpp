@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A DDE server topic.
 #include "quenor/dde/veskddes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A DDE server: one topic offered under the process's single service name.
 #pragma once
 

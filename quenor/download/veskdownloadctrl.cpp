@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The download worker thread, its shared job and the controller that starts and stops it.
 #include "quenor/download/veskdownloadctrl.h"
 

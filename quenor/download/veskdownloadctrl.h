@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The download window's worker: the job it shares with its window, and the controller that runs it.
 #pragma once
 

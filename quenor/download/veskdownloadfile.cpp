@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The URL download window: set-up, start, the worker's notifications, cancel and outcomes.
 #include "quenor/download/veskdownloadfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The URL download window: one URL fetched into a file or the download cache, with progress and cancel.
 #pragma once
 

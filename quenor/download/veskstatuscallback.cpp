@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The download worker's status callback.
 #include "quenor/download/veskstatuscallback.h"
 

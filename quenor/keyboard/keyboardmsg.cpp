@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Catalogue texts and error boxes of the keyboard map and its dialogs.
 #include "quenor/keyboard/keyboardmsg_p.h"
 

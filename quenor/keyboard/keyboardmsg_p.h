@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Catalogue texts and "Keyboard Setup error" boxes for the keyboard map and its dialogs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Key files and default sets as bytes.
 #include "quenor/keyboard/keyfile_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Key files and default sets as bytes: reading, writing and applying them to a key table.
 //
 // Key file (little-endian, no padding): description length (4) and text; time-stamp

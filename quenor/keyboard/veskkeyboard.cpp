@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard map: decoding key presses, and loading, creating and saving the key file.
 #include "quenor/keyboard/veskkeyboard.h"
 

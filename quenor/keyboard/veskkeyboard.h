@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard map: what each key does in each modifier state, kept in a key file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The emulator commands a key or a key pad button may stand for, by their catalogue ids.
 #pragma once
 

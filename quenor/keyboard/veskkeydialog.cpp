@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard mapper: selecting a key, showing its assignments and changing them.
 #include "quenor/keyboard/veskkeydialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard mapper: a button per key, the selected key's five assignments, and how to change them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text question of the keyboard mapper.
 #include "quenor/keyboard/veskkeygettxt.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard mapper's question for a text to type.
 #pragma once
 

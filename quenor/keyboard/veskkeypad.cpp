@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The key pad's buttons and close request, and the chooser that builds a key pad.
 #include "quenor/keyboard/veskkeypad.h"
 

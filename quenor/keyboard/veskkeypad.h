@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The on-screen key pad of 3270 function keys, and the chooser between its two forms.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The list picker: its three lists, the choice and its help topics.
 #include "quenor/keyboard/veskkeyselect.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The list pickers of the keyboard mapper: a character, an emulator command or a keyboard type.
 #pragma once
 

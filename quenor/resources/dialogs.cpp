@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quenor's dialog templates: the input dialogs, the progress box and the download window.
 #include "platform/window/tdialogtemplate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quenor's keyboard dialog templates: the two keyboard mappers, the list picker, the
 // text question, the key pad chooser and the two key pads.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built-in key maps of the four keyboard types: which command, normal operation or
 // nothing each key gives in each modifier state.
 #include "quenor/resources/keyboards_p.h"

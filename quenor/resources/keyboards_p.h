@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built-in key maps of the four keyboard types, in their stored byte layout.
 //
 // Layout of one set (little-endian): the base id 20000 (2 bytes); the description,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quenor's message catalogue: every text the runtime library shows, by id.
 #include "quenor/resources/strings_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quenor's message catalogue (ids 20000-21996, 23000-23142 and 30050-30053).
 #pragma once
 

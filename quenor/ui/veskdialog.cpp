@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dialog placement and moves.
 #include "quenor/ui/veskdialog.h"
 

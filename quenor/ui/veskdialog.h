@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The base of the libraries' own dialogs: placement at set-up and the five moves.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Status bar gadgets: colours, mode indicators and picture clicks.
 #include "quenor/ui/veskgadgets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The status bar and its gadgets: coloured text cells, keyboard mode cells, clickable pictures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Help access through the platform's help engine.
 #include "quenor/ui/veskhelp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Access to the compiled help file: topics by context id in named help windows.
 #pragma once
 

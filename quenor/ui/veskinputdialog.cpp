@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The input dialog: prompt, text field, limits and the transfer to the caller's buffer.
 #include "quenor/ui/veskinputdialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A dialog asking for one line of text, optionally hidden as a password and validated.
 #pragma once
 

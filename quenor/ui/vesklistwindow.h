@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The list window, its columns and image lists, as the libraries' own classes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small waiting box whose bar moves while the application is idle.
 #pragma once
 

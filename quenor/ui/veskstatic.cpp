@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The coloured label: painting and click.
 #include "quenor/ui/veskstatic.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A coloured, centred, clickable label on a dialog control.
 #pragma once
 

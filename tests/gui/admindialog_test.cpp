@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration on real widgets: its tabs, purposes and lists, and input reaching the model.
 #include <gtest/gtest.h>
 

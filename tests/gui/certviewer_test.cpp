@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate viewer on real widgets (offscreen): tabs, pages, fonts, line breaks and the path tree.
 #include <gtest/gtest.h>
 

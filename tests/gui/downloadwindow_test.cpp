@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The download window under the Qt presenter: its worker talks to real widgets, a hidden window stays hidden.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The export dialog on real widgets: its template's texts, the heading's own font, input reaching the model.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The widget application every GUI test runs in, made once per test program.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The import dialogs on real widgets: hidden password entry, the states set-up gives, input reaching them.
 #include <gtest/gtest.h>
 

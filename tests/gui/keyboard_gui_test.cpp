@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard mapper, its list picker and the key pads on real widgets (offscreen).
 #include <gtest/gtest.h>
 

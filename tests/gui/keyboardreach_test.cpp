@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every step of the file dialogs reachable as a person works them: Search enabling the next step, where typing starts, mnemonics.
 #include <gtest/gtest.h>
 

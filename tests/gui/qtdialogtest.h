@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fixture every widget test shares: a Qt presenter owned by a live application, and a control's widget by id.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Qt presenter on the offscreen platform: widgets from every template, real input
 // reaching the model as notifications, modal runs, message boxes and readable screenshots.
 #include <gtest/gtest.h>

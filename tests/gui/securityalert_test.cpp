@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security alert on real widgets (offscreen): the verdicts' pictures and texts, the
 // blank fourth line, Show Certificate disabled without a certificate, and Continue.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every template's fixed texts show whole in their controls, at any scale and font size the run is given.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate selection dialog on real widgets: its list, its title and a double click that chooses.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Qt presenter under a real X server, driven by synthetic X input (xdotool): mnemonics as
 // the server delivers them, and the lock keys' state read from X11 key events into the
 // status bar. Runs only on the xcb platform (tests/gui/x11session.sh starts Xvfb for it).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs the GUI tests that need a real X server (GuiX11.*) on a private Xvfb display, driven
 # by xdotool. Skips (exit 77) with the reason when either is missing or Xvfb cannot start.
 # Usage: x11session.sh GUI_TESTS [SCREENSHOT_DIR]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # What a program outside the tree does with the installed libraries, checked on a
 # fresh install of the build into a temporary prefix:
 #  - the install tree: versioned libraries with their SONAME links, RUNPATHs that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A script's view of a running DDE-style server: gdbus walks the introspection and makes
 # one-shot calls (request, poke, execute, an unknown item, an unknown topic), each a whole
 # conversation on the server's side. The server is the example server (item "Greeting");

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The Debian packages of the build, as a machine without the tree gets them: cpack
 # makes libvesk0, libvesk-dev and vesk-tools; their dependencies and contents are
 # checked; they are unpacked with dpkg-deb -x into a temporary root, and the tool

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows-1252 texts reach displays as UTF-8 and come back unchanged.
 #include "platform/winapi/codepage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Presenters: scripted and terminal answers, and the safe answer when nobody answers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SYSTEMTIME conversions: POSIX times and back, and the clock readings.
 #include "platform/winapi/systime.h"
 

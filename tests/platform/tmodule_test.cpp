@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // String tables: lookups, truncation, and the catalogue shared by every module.
 #include "platform/window/tmodule.h"
 

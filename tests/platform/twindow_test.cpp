@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows: handles, children, the response table, and messages within and across threads.
 #include "platform/window/twindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole-file saves: content and permissions, failures that leave the old file, leftovers removed.
 #include "platform/winapi/wholefile.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Runs a test program where the name localhost has both loopback addresses, in both
 # of the resolver's orders: ::1 first (the usual preference), then 127.0.0.1 first.
 # Usage: bash bothfamilies.sh PROGRAM [ARGUMENT...]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Test peers made with the openssl command: a small authority, its certificates and lists, s_server,
 and a driver that answers a program through a pseudo-terminal.
 

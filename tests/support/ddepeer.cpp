@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A DDE server in a process of its own: the partner of the tests' conversations across processes.
 //
 // Usage: dde_peer SERVICE TOPIC [SLOW_MS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The user of download windows under the headless presenter, for tests of code that fetches files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for download tests: recognisable bytes, a local port that refuses connections, a cache home.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A test's application: the headless presenter, reachable for scripting and records.
 #pragma once
 

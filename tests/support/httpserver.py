@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """A local HTTP server for download tests: serves a folder on 127.0.0.1 with a few special paths.
 
 Usage: httpserver.py ROOT [LOG]. Prints the port on the first line of stdout, then serves

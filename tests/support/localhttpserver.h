@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A test's own HTTP server on 127.0.0.1 (tests/support/httpserver.py), stopped when the test ends.
 #pragma once
 

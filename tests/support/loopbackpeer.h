@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A TCP peer on 127.0.0.1 for socket tests: listens on a free port, accepts, reads and writes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A misbehaving TLS peer on loopback (tests/support/misbehavingpeer.py): a relay
 // that cuts a record or closes without close_notify, a slow one, or a silent host.
 //

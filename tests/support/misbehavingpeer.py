@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Misbehaving TLS peers on loopback, for the line's tests.
 
 Usage: misbehavingpeer.py MODE [UPSTREAM_PORT] [--family 4|6] [--delay SECONDS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A host of one modeless download window on its terminal, as an embedding program has
 // it: the host's own loop runs while the window fetches URL into FILE.
 // Usage: modeless_download URL FILE. Prints the window's result once it has closed,

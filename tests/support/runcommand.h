@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a command-line tool for a test and answers its exit status and output.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A test's own temporary directory, removed with everything in it when the test ends.
 #pragma once
 

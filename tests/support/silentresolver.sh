@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Runs a test program where looking up a name never ends by itself: the resolver asks a
 # name server on 127.0.0.1 that reads the questions and never answers.
 # Usage: bash silentresolver.sh PROGRAM [ARGUMENT...]

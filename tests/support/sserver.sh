@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Shell helper for tests that talk to a local openssl s_server. Source it after setting
 # `work` (a scratch folder) and `pids` (an array the test's cleanup kills).
 #

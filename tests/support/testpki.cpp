@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The test PKI: OpenSSL calls only, so the fixtures never depend on the code under test.
 #include "tests/support/testpki.h"
 

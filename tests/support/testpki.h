@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small test PKI made while the tests run: keys, certificates, CRLs and their files.
 //
 // Everything here calls OpenSSL directly and never the library's own wrappers, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // openssl s_server as a child process with a collected output and bounded waits.
 #include "tests/support/tlspeer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A TLS server no one here wrote for handshake tests: `openssl s_server` on 127.0.0.1.
 //
 // The peer writes its certificate, key and chain (made with the test PKI) into a

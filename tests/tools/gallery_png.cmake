@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Saves screenshots of the input dialog, the progress box, the download window, the import dialogs,
 # the certificate viewer, the certificate selection, the certificate administration (on a database of
 # two Debian roots), the keyboard mappers and key pads, the export dialog and a status bar with the

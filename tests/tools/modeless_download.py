@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """A modeless download window on a terminal (a pseudo-terminal) in a host's own loop:
 Ctrl-C cancels it, nothing is stored, and once it has gone Ctrl-C is the host's again.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """The security alert on a terminal: palisar connect --tls 117 --verify through a pseudo-terminal against
 openssl s_server with an expired, a wrong-name and a self-signed certificate.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The palisar tool's command-line conventions: wrong arguments and failures, with the
 # exit code and the stream each message must use (usage errors 2, failures 1, both on
 # standard error with nothing on standard output; results on standard output).

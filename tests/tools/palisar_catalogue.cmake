@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Runs the palisar tool's catalogue command for ids of both libraries (a missing id:
 # palisar_arguments.sh).
 set(cases

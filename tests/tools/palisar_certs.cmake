@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Runs palisar certs list/show on a database of two Debian root certificates.
 set(dir ${WORK}/certs-app)
 file(REMOVE_RECURSE ${dir})

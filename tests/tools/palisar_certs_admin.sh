@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # palisar certs import/export/remove on an application directory of its own: each file
 # kind imported and sorted, exports read back by openssl, removal with the key, a save
 # that cannot be written leaving the database as it was, and a kill loop that never

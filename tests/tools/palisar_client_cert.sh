@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # palisar connect without a client certificate against servers that ask for one
 # (gnutls-serv by default) or require one (gnutls-serv -r, openssl s_server -Verify),
 # and an unattended certificate file with a wrong password.

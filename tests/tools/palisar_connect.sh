@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # palisar connect against a socat echo service on 127.0.0.1, in both modes, with a trace.
 # Usage: palisar_connect.sh PALISAR
 set -euo pipefail

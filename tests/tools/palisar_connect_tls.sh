@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # palisar connect --tls against openssl s_server -rev on 127.0.0.1, in both modes.
 # Usage: palisar_connect_tls.sh PALISAR
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """palisar connect --tls 117 --verify --crl fetching the revocation list from a local HTTP server:
 on a terminal (a pseudo-terminal, progress on stderr) and unattended, served and missing (404).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The palisar tool's manual page and bash completion: the page formats without a
 # warning and its synopsis names every command and option of the tool's help, and the
 # completion offers what the tool's help says, as a person at the shell would press TAB.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Honest results from palisar connect, blocking and notified: a host that closes during the SSL
 handshake, one that drops an established SSL connection without saying goodbye, and one that resets a
 plain line. Each is a failure (exit 1) told once, in the line's own words.

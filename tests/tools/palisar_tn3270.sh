@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A real TN3270 host behind a real TLS terminator: hercules with a TN3270 console on
 # loopback behind stunnel4 with a certificate of a test authority; palisar connect
 # with method 117 and server verification against the stored authority receives the

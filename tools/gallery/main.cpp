@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // vesk-gallery: opens any dialog template of either library with sample data, to look at
 // it as a person would, or saves a PNG of it (offscreen, no display needed).
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The gallery's generated chain: keys, certificates with their extensions, and a database on disk.
 #include "tools/gallery/samplechain.h"
 

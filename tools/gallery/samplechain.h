@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A certificate chain made for the gallery: an authority, an intermediate and a person.
 #pragma once
 

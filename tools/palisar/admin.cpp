@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // palisar admin: the certificate administration dialog on the screen, as an emulator opens it.
 #include <cstdio>
 #include <cstdlib>

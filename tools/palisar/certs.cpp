@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // palisar certs list/show: the certificate database as the administration dialog sees it.
 #include "tools/palisar/commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // palisar certs import/export/remove: the administration's work on the command line, and passwords.
 #include <termios.h>
 #include <unistd.h>

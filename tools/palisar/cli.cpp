@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The palisar tool's command-line conventions: parsing with exit codes, errors on standard error.
 #include "tools/palisar/cli.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The palisar tool's command-line conventions, shared by every command.
 //
 // What a person or a script may rely on, whatever the command:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The palisar tool's commands beyond the catalogue.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // palisar connect: a plain line driven blocking or by window notifications, relaying standard I/O.
 #include <atomic>
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // palisar crl: the revocation lists of the database, fetching a fresh one, and what downloads tell the tool.
 #include <openssl/bio.h>
 #include <openssl/x509.h>

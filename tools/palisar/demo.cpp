@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // palisar demo, the main job: a secure line to a loopback host of its own, with a generated authority.
 #include <algorithm>
 #include <chrono>

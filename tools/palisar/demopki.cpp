@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A root authority and a server certificate for the main job's loopback host.
 #include "tools/palisar/demopki.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main job's generated authority and server certificate, made with OpenSSL directly.
 #pragma once
 

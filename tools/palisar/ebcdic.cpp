@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The EBCDIC code page 037 as Windows-1252 characters, for the trace's character column.
 #include "tools/palisar/ebcdic.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The EBCDIC translation the connect command's trace uses for its character column.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // palisar: a command-line host that uses the security library as an emulator would.
 #include <CLI/CLI.hpp>
 #include <csignal>

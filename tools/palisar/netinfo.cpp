@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // palisar netinfo: what the sockets layer and the computer's name and address are.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The connect command's trace over VeskLogFile.
 #include "tools/palisar/traffictrace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The connect command's trace of the host traffic, written with the runtime's trace file.
 #pragma once
 

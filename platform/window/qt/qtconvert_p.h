@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversions between the model's texts, fonts and colours and Qt's.
 #pragma once
 

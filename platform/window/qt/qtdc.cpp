@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drawing and measuring the model's output with QPainter and QFontMetrics.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Building widgets from a dialog's controls, and the two-way traffic between them.
 #include "platform/window/qt/qtdialogview_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The widgets of one dialog: built from its model, kept in step both ways.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The X display check made before Qt's platform is started.
 #include "platform/window/qt/qtdisplay_p.h"
 

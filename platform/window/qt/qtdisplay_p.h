@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether the X display that Qt's xcb platform would open answers, asked before Qt is
 // started: Qt ends the whole process (abort, core file) when its platform cannot open.
 #pragma once

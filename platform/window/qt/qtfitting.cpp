@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Labels and buttons that never cut their text: measuring, wrapping, eliding, tooltips.
 #include "platform/window/qt/qtfitting_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Labels and buttons that never cut their text: wrapped, elided, and whole in a tooltip.
 #pragma once
 

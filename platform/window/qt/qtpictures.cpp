@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The project's pictures by name: finding, drawing and rendering the SVG resources.
 #include "platform/window/qt/qtpictures_p.h"
 

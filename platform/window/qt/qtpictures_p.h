@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The project's pictures by name: SVG drawings compiled in as Qt resources, crisp at any scale.
 #pragma once
 

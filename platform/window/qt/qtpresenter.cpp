@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Qt presenter: dialogs, message boxes, file dialogs and help windows on Qt Widgets.
 #include "platform/window/qt/qtpresenter.h"
 #include "platform/window/qt/qtdisplay_p.h"

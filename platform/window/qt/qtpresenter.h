@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The presenter that shows the window model with real Qt widgets.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PEM certificate readers give what PEM_read_bio_X509_AUX gives, and their keys work anywhere.
 #include "palisar/crypto/pemcert_p.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The error adapter: OpenSSL 3 queue entries become older-layout codes with their texts.
 #include "palisar/crypto/sslerrors_p.h"
 

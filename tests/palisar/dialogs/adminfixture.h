@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared set-up of the certificate administration tests: a stored database, the headless user and helpers to read the dialog.
 #pragma once
 

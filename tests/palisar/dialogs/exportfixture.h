@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared set-up of the export tests: a security context, the headless user, a small
 // authority tree with personal certificates and their keys, and readers of the files written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared set-up of the import dialog tests: a security context, the headless user and
 // a small authority tree with the files a user would import.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration as a user drives it: lists, purposes, selection, tabs, sorting and removal.
 #include "palisar/dialogs/roraredavuz.h"
 

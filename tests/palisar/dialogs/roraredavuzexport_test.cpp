@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration's export as a user runs it: the selected certificate, a personal one with its key.
 #include <gtest/gtest.h>
 

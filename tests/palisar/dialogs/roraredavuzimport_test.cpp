@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate administration's import as a user runs it, and its revocation-list database file.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate viewer on a live SSL connection to openssl s_server, and the connection's and the line's certificate display.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate viewer on test certificates: its pages, the Details values, the path tree and the nested viewer.
 #include "palisar/dialogs/veskcertdlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The private-key import dialog: symmetric password edits, the export box, OK's check, storing the key.
 #include "palisar/dialogs/veskcertimportkey.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security alert's model: a line per verdict, Show Certificate only with a
 // certificate, the status the viewer is to show, placement and caption.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate export dialog as a user drives it: format choices, options, file name, password and Export.
 #include "palisar/dialogs/veskexportcert.h"
 

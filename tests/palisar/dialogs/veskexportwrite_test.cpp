@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Exported certificate files: each format read back with the OpenSSL API and the openssl tool, and failed writes.
 #include "palisar/dialogs/veskexportwrite_p.h"
 

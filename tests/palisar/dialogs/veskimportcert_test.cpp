@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate import dialog as a user drives it: control states, Search, Import and its errors.
 #include "palisar/dialogs/veskimportcert.h"
 

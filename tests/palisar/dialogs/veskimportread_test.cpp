@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the files offered for import: every kind, its results, its errors and its flags.
 #include <gtest/gtest.h>
 

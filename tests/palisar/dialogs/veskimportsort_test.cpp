@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where imported certificates go: the sorting rule and the duplicate check.
 #include <gtest/gtest.h>
 

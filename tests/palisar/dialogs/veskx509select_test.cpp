@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate selection dialog: list texts, title, the commands and the A3 retrieval.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process's shared certificate database must never change what a connection sees:
 // after each change to the database, a handshake gives what a fresh process gives;
 // and handshakes on many threads while another thread saves the database neither

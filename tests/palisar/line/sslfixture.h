@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared set-up of the SSL tests: a security context, an application directory
 // holding a generated authority, a server certificate for localhost and the line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line errors and the network information boxes.
 #include <fstream>
 #include <gtest/gtest.h>

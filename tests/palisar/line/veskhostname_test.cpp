@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host-name check: certificate names against host texts, by the default rule and the legacy one.
 #include "palisar/line/veskhostname_p.h"
 

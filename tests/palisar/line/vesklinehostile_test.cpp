@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line against misbehaving hosts on loopback, in blocking and notification mode:
 // records cut short, closes without close_notify, silent and slow hosts, and a host
 // reached over IPv6 or through a name's second address, and the user's time in the

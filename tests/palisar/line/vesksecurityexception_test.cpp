@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security library's exceptions carry its catalogue texts, found from Quenor's module.
 #include "palisar/line/vesksecurityexception.h"
 

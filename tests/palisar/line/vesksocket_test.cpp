@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The communication line against real peers on 127.0.0.1, in both modes.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

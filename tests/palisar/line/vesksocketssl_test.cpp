@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line's SSL operations against openssl s_server on 127.0.0.1, in both modes.
 #include <gtest/gtest.h>
 

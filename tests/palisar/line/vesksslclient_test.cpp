@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The client certificate asked for by openssl s_server: the user's choice, rejections, keys and chains.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SSL connection against openssl s_server on 127.0.0.1.
 #include <arpa/inet.h>
 #include <fcntl.h>

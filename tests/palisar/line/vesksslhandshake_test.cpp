@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Handshakes through the SSL connection against openssl s_server on 127.0.0.1, with the
 // server-certificate checks and the user's word in the security alert deciding.
 #include <gtest/gtest.h>

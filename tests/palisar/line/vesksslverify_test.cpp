@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The handshake's server-certificate checks on real verification contexts: verdicts and
 // problem codes per chain, revocation lists fetched from a local server, and the user's
 // answer in the security alert.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The security context: initialisation once, the lock table's ownership and its locks.
 #include "palisar/line/veskusesecurity.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Checks both message catalogues: order, id ranges, sample texts byte for byte, and the ids that have no text.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A process killed at random moments while saving the certificate list: the list is
 // always whole (the old or the new content), and the next save leaves no temporary behind.
 #include <gtest/gtest.h>

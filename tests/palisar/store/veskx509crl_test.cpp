@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Revocation-list files: DER and PEM lists, issuer folders, loading into a verification.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fetching revocation lists from distribution points on a local HTTP server, and the store's error boxes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The store's private keys: names, the key file's format, the password dialog and removal.
 #include <gtest/gtest.h>
 #include <fcntl.h>

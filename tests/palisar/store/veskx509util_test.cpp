@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate database: category files, the authority list, verified paths.
 #include "palisar/store/veskx509util.h"
 

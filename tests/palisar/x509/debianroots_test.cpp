@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Certificates no one here wrote: every root of Debian's ca-certificates parses,
 // and every getter and extension wrapper answers without fault (the sanitizers watch).
 #include <gtest/gtest.h>

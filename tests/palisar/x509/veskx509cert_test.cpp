@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The certificate object's fields, digests, status texts and the certificate list.
 #include "palisar/x509/veskx509cert.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Extensions and names of a certificate that carries every kind the model reads.
 #include <gtest/gtest.h>
 

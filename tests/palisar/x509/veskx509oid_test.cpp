@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Object identifiers: texts from OpenSSL's table, display ids, and the setters' refusals.
 #include "palisar/x509/veskx509oid.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Verification verdicts of the certificate object on a table of chains, each
 // compared with what the OpenSSL command line says about the very same files.
 #include <gtest/gtest.h>

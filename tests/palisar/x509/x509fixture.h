@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared set-up of the certificate-model and store tests: a security context, a
 // private application directory and the test PKI.
 #pragma once

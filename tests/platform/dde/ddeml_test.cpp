@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The DDE calls on the session bus: handles, names, and conversations between two registrations.
 #include "platform/dde/ddeml.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's socket pieces: error translation, addresses, host lookup, the sockets layer.
 #include <arpa/inet.h>
 #include <cerrno>

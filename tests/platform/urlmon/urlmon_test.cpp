@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The URL download service against a local HTTP server: bytes, stages, failures, abort and cache.
 #include "platform/urlmon/urlmon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The help engine: topics by context id from a real compiled help file, windows by type.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dialogs from templates: controls and geometry, user actions and their notifications,
 // closing rules, modeless life and the headless operator.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Image lists: strip cuts, handles (live, copied, stale) and the drag image round trip.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ring buffer against the worked examples and against a reference model over random operations.
 #include "quenor/base/veskbuffer.h"
 

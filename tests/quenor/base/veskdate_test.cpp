@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dates: printed forms in both conventions, weekdays, comparison, ASN.1 times of real certificates.
 #include "quenor/base/veskdate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The disk object on real temporary trees: full paths, chains, copies, walks, removal, error texts.
 #include "quenor/base/veskdiskobject.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The root exception: texts from the catalogue or given, ids, copies and throws.
 #include "quenor/base/veskexception.h"
 

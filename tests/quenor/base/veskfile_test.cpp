@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VeskFile: creation dispositions, reopening, length, status in UTC and applying times.
 #include "quenor/base/veskfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Trace files byte for byte: titles, text lines, data blocks and dumps; opening by name and by dialog.
 #include "quenor/base/vesklogfile.h"
 

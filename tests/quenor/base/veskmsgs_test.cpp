@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Catalogue texts in message boxes: lookups, fallbacks, cuts and box types.
 #include "quenor/base/veskmsgs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DDE endpoints on the session bus: the manager's registration and routing, clients and servers in one process and across processes, and a foreign client (gdbus).
 #include "quenor/dde/veskdde.h"
 

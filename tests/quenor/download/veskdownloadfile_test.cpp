@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The URL download window against a local HTTP server: outcomes, labels, cancel, cache mode, two windows.
 #include "quenor/download/veskdownloadfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A keyboard test's surroundings: a headless application and a scratch current directory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard map: built-in defaults, decoding, and the key file on disk.
 #include "quenor/keyboard/veskkeyboard.h"
 

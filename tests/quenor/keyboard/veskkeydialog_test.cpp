@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The keyboard mapper, its list picker and text question, driven as a user would.
 #include "quenor/keyboard/veskkeydialog.h"
 

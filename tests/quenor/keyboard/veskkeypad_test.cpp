@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The key pad's notifications and close request, and the chooser that builds it.
 #include "quenor/keyboard/veskkeypad.h"
 

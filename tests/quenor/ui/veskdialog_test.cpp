@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dialog base's placement and moves, the input dialog, and help access.
 #include <gtest/gtest.h>
 

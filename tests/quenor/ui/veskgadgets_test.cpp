@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Painting decisions of the coloured label and the gadgets against a recording drawing
 // context, their clicks, the mode gadget's key rules and the progress box's idle rule.
 #include <gtest/gtest.h>
