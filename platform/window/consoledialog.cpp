@@ -31,13 +31,20 @@ std::string Trim(const std::string& text) {
   return text.substr(from, text.find_last_not_of(" \t") - from + 1);
 }
 
-// The mark that stands for a picture before a text.
+// The mark that stands for a picture before a text: the system's signs, and the
+// drawings of our own that carry one of them (the security alert's bitmap 22851 is a
+// padlock behind a warning sign).
 std::string MarkerOf(const std::string& picture) {
+  static const struct {
+    const char* name;
+    const char* mark;
+  } kMarks[] = {
+      {"warning", "(!)"}, {"error", "(x)"}, {"information", "(i)"}, {"question", "(?)"}, {"22851", "(!)"},
+  };
   const std::string name = Lower(picture);
-  if (name == "warning") return "(!)";
-  if (name == "error") return "(x)";
-  if (name == "information") return "(i)";
-  if (name == "question") return "(?)";
+  for (const auto& m : kMarks) {
+    if (name == m.name) return m.mark;
+  }
   return {};
 }
 
