@@ -116,14 +116,14 @@ struct Pki {
   vesktest::TempDir small, large;
 
   Pki() {
-    vesktest::CertSpec spec = vesktest::LeafSpec(kAddress);
-    spec.extensions = {{"basicConstraints", "CA:FALSE"},
+    vesktest::CertSpec leafSpec = vesktest::LeafSpec(kAddress);
+    leafSpec.extensions = {{"basicConstraints", "CA:FALSE"},
                        {"keyUsage", "digitalSignature"},
                        {"extendedKeyUsage", "serverAuth"},
                        {"subjectAltName", "IP:127.0.0.1,DNS:localhost"},
                        {"crlDistributionPoints", "URI:http://127.0.0.1/pki/intermediate.crl"}};
-    spec.serial = {0x42};
-    leaf = vesktest::MakeCert(spec, &intermediate);
+    leafSpec.serial = {0x42};
+    leaf = vesktest::MakeCert(leafSpec, &intermediate);
     crl = vesktest::MakeCrl(intermediate, -60, 86400, {{0x07}, {0x08}, {0x09}});
     std::vector<X509*> roots;
     for (auto& c : debian) roots.push_back(c.get());

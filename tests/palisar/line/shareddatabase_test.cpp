@@ -68,11 +68,11 @@ Seen Handshake(VeskUseSecurity& security, int port) {
 class SharedDatabase : public vesktest::SslFixture {
  protected:
   SharedDatabase() {
-    vesktest::CertSpec spec = vesktest::LeafSpec("localhost");
+    vesktest::CertSpec leafSpec = vesktest::LeafSpec("localhost");
     // Nothing listens there: a list that must be fetched cannot be, at once.
-    spec.extensions.push_back({"crlDistributionPoints", "URI:http://127.0.0.1:1/pki/intermediate.crl"});
-    spec.serial = {0x42};
-    m_served = vesktest::MakeCert(spec, &m_intermediate);
+    leafSpec.extensions.push_back({"crlDistributionPoints", "URI:http://127.0.0.1:1/pki/intermediate.crl"});
+    leafSpec.serial = {0x42};
+    m_served = vesktest::MakeCert(leafSpec, &m_intermediate);
     vesktest::WritePemCerts(Intermediates(), {m_intermediate.get()});
     WriteCrl(vesktest::MakeCrl(m_intermediate, -60, 86400, {{0x07}}));
     m_peer = std::make_unique<vesktest::TlsPeer>(m_served.get(), m_served.key.get(), std::vector<X509*>{});
